@@ -1,0 +1,85 @@
+#include "app/page_card.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "app/layout_helpers.h"
+
+namespace orvel {
+namespace {
+
+// Keeps its one child, the card, centred at 90% of its own width and height.
+class CardHolder : public QWidget {
+public:
+    explicit CardHolder(QWidget* parent) : QWidget(parent) {}
+    void set_card(QWidget* card) {
+        card_ = card;
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place() {
+        if (card_ == nullptr) return;
+        const int w = static_cast<int>(width() * 0.9);
+        const int h = static_cast<int>(height() * 0.9);
+        card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    }
+    QWidget* card_ = nullptr;
+};
+
+}  // namespace
+
+QFrame* make_bordered_frame(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+    set_background(frame, Qt::white);
+    return frame;
+}
+
+PageCard make_page_card(QWidget* tab, const QColor& background) {
+    auto* tab_layout = new QVBoxLayout(tab);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new CardHolder(tab);
+    set_background(outer, background);
+    tab_layout->addWidget(outer);
+
+    QFrame* card = make_bordered_frame(outer);
+    outer->set_card(card);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(1, 1, 1, 1);  // inside the border
+    grid->setSpacing(0);
+    return {outer, card, grid};
+}
+
+void add_page_header(QGridLayout* parent, const std::optional<QPixmap>& logo_img, int row,
+                     int colspan) {
+    if (!logo_img) return;
+    auto* frame = new QWidget;
+    set_background(frame, Qt::white);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel;
+    label->setObjectName("logo_label");
+    label->setPixmap(*logo_img);
+    layout->addWidget(label);
+    grid_place(parent, frame, row, 0, pad(0, 10, 0, 5), Qt::AlignTop | Qt::AlignHCenter, 1,
+               colspan);
+}
+
+std::optional<QPixmap> load_logo() {
+    QPixmap logo;
+    if (!logo.load("logo.png") || logo.isNull()) return std::nullopt;
+    return logo;
+}
+
+}  // namespace orvel

@@ -1,0 +1,37 @@
+// The white bordered card in which the Patient, Results and Open pages lay out
+// their content, and the logo header above a card's title.
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+
+#include <optional>
+
+class QFrame;
+class QGridLayout;
+class QWidget;
+
+namespace orvel {
+
+struct PageCard {
+    QWidget* outer = nullptr;  // fills the tab, in the page background colour
+    QFrame* card = nullptr;    // white, 1-pixel border, centred, 90% of the tab
+    QGridLayout* grid = nullptr;
+};
+
+// Builds the card into `tab`; the card follows the size of the tab.
+PageCard make_page_card(QWidget* tab, const QColor& background);
+
+// A white frame with a 1-pixel solid border.
+QFrame* make_bordered_frame(QWidget* parent = nullptr);
+
+// The logo above a card's title, at `row`, spanning `colspan` columns, 10 pixels
+// of space above and 5 below. Without a logo the row stays empty.
+void add_page_header(QGridLayout* parent, const std::optional<QPixmap>& logo_img, int row = 0,
+                     int colspan = 4);
+
+// Loads "logo.png" from the working directory; nothing when it is missing or
+// unreadable.
+std::optional<QPixmap> load_logo();
+
+}  // namespace orvel

@@ -1,0 +1,34 @@
+// A stored global score. Computed scores are real numbers; a score read from a
+// session file keeps the kind of number it was written as, so that it is written
+// and printed back the way it was read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace orvel {
+
+struct ScoreValue {
+    std::variant<double, std::int64_t> number;
+
+    static ScoreValue real(double value) { return ScoreValue{value}; }
+    static ScoreValue integer(std::int64_t value) { return ScoreValue{value}; }
+
+    bool is_integer() const { return std::holds_alternative<std::int64_t>(number); }
+    double as_double() const;
+    friend bool operator==(const ScoreValue&, const ScoreValue&) = default;
+};
+
+using StoredScore = std::optional<ScoreValue>;
+
+// The shortest decimal text that reads back to the same double, with at least one
+// digit after the point: 50.0, 60.27777777777778, -3.5. Very large or very small
+// magnitudes use an exponent (1e+16, 1e-05).
+std::string shortest_real_text(double value);
+
+// An integer as its digits, a real number as shortest_real_text.
+std::string score_text(const ScoreValue& score);
+
+}  // namespace orvel

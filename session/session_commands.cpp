@@ -1,0 +1,34 @@
+// The session record of the running program, and the Save and Save As commands.
+#include "app/orvel_app.h"
+#include "questionnaire/constants.h"
+#include "session/session_record.h"
+
+namespace orvel {
+
+SessionRecord OrvelApp::_collect_state() const {
+    SessionRecord record;
+    record.app_name = std::string(APP_NAME);
+    record.publisher = std::string(APP_PUBLISHER);
+    record.patient.first_name = var_first_name.get().toStdString();
+    record.patient.last_name = var_last_name.get().toStdString();
+    record.patient.test_date = var_date_today.get().toStdString();
+    record.patient.dob = var_dob.get().toStdString();
+    record.patient.age = var_age.get().toStdString();
+    record.patient.gender = var_gender.get().toStdString();
+    record.patient.clinician = var_clinician.get().toStdString();
+    record.config.form = var_form.get().toStdString();
+    record.config.layout = var_layout.get().toStdString();
+    record.config.test_type = var_test_type.get().toStdString();
+    record.responses_unaided = responses_unaided;
+    record.responses_aided = responses_aided;
+    record.scores = {global_unaided, global_aided, global_benefit};
+    return record;
+}
+
+void OrvelApp::_write_state_to_path(const QString& /*path*/) {}
+
+void OrvelApp::save_file_as() {}
+
+void OrvelApp::save_file_quick() {}
+
+}  // namespace orvel

@@ -1,0 +1,278 @@
+// Item scores, global scores, benefit, percentiles and the one-decimal figures.
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+#include "questionnaire/item_bank.h"
+#include "questionnaire/score_value.h"
+#include "questionnaire/scoring.h"
+
+using namespace orvel;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(orvel::Answers)
+
+namespace {
+
+Answers answers(std::initializer_list<const char*> letters) {
+    Answers a;
+    for (const char* l : letters) a.emplace_back(l);
+    return a;
+}
+
+Answers all_of(const char* letter, std::size_t n = 18) { return Answers(n, letter); }
+
+const std::vector<int>& anchors_of(const QString& column) {
+    if (column == "unaided") return UNAIDED_ANCHORS;
+    if (column == "aided") return AIDED_ANCHORS;
+    return BENEFIT_ANCHORS;
+}
+
+const std::vector<int>& pcts_of(const QString& column) {
+    if (column == "unaided") return UNAIDED_PCTS;
+    if (column == "aided") return AIDED_PCTS;
+    return BENEFIT_PCTS;
+}
+
+}  // namespace
+
+class ScoringTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void item_scores_skip_what_does_not_count() {
+        const Answers a = answers({"A", "", "b", "H", "X", "G", "D"});
+        QCOMPARE(letters_to_scores(a, {}, {}), (std::vector<int>{99, 1, 50}));
+        QCOMPARE(letters_to_scores(a, {0, 5}, {}), (std::vector<int>{1, 99, 50}));
+        QCOMPARE(letters_to_scores(a, {}, {0, 6}), (std::vector<int>{1}));
+        // An entry beyond the form's last item is scored as a normal item.
+        Answers longer = all_of("", 20);
+        longer[19] = "A";
+        QCOMPARE(letters_to_scores(longer, FORM_A_REVERSED, {}), (std::vector<int>{99}));
+    }
+
+    void global_scores_data() {
+        QTest::addColumn<Answers>("unaided");
+        QTest::addColumn<Answers>("aided");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<std::optional<double>>("global_unaided");
+        QTest::addColumn<std::optional<double>>("global_aided");
+        QTest::addColumn<std::optional<double>>("benefit");
+        const std::optional<double> none;
+
+        Answers one = all_of("");
+        one[1] = "B";
+        Answers unaided3 = all_of("");
+        unaided3[0] = "G";
+        unaided3[1] = "C";
+        unaided3[2] = "A";
+        Answers aided3 = all_of("");
+        aided3[0] = "A";
+        aided3[1] = "E";
+        aided3[2] = "F";
+
+        QTest::newRow("all empty") << all_of("") << all_of("") << "A"
+                                   << "both" << none << none << none;
+        QTest::newRow("unaided only ignores a full aided array")
+            << all_of("D") << all_of("A") << "A"
+            << "unaided" << std::optional(50.0) << none << none;
+        QTest::newRow("no test type chosen") << all_of("D") << all_of("A") << "A"
+                                             << "" << std::optional(50.0) << none << none;
+        QTest::newRow("one answered item") << one << all_of("") << "A"
+                                           << "both" << std::optional(87.0) << none << none;
+        QTest::newRow("D everywhere, Form A")
+            << all_of("D") << all_of("D") << "A"
+            << "both" << std::optional(50.0) << std::optional(50.0) << std::optional(0.0);
+        QTest::newRow("D everywhere, Form B")
+            << all_of("D") << all_of("D") << "B"
+            << "both" << std::optional(50.0) << std::optional(50.0) << std::optional(0.0);
+        QTest::newRow("B everywhere, Form B") << all_of("B") << all_of("") << "B"
+                                              << "unaided" << std::optional(62.0) << none << none;
+        QTest::newRow("complete example")
+            << unaided3 << aided3 << "A"
+            << "both" << std::optional(91.0) << std::optional(38.0 / 3.0)
+            << std::optional(91.0 - 38.0 / 3.0);
+        // Answers given under Form A, scored with Form B's reversed set at the same
+        // positions: index 0 is normal in Form B.
+        QTest::newRow("scored with the form chosen now")
+            << unaided3 << all_of("") << "B"
+            << "unaided" << std::optional((1 + 75 + 99) / 3.0) << none << none;
+        QTest::newRow("aided answers without unaided ones")
+            << all_of("") << all_of("D") << "A"
+            << "both" << none << std::optional(50.0) << none;
+    }
+
+    void global_scores() {
+        QFETCH(Answers, unaided);
+        QFETCH(Answers, aided);
+        QFETCH(QString, form);
+        QFETCH(QString, test_type);
+        QFETCH(std::optional<double>, global_unaided);
+        QFETCH(std::optional<double>, global_aided);
+        QFETCH(std::optional<double>, benefit);
+        const GlobalScores s =
+            compute_global_scores(unaided, aided, form.toStdString(), test_type.toStdString());
+        QCOMPARE(s.unaided, global_unaided);
+        QCOMPARE(s.aided, global_aided);
+        QCOMPARE(s.benefit, benefit);
+    }
+
+    void percentiles_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("score");
+        QTest::addColumn<double>("percentile");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("unaided 30 clamped low") << "unaided" << 30.0 << 5.0 << true;
+        QTest::newRow("unaided 38 at the first anchor") << "unaided" << 38.0 << 5.0 << true;
+        QTest::newRow("unaided 42 interpolated") << "unaided" << 42.0 << 8.75 << false;
+        QTest::newRow("unaided 60") << "unaided" << 60.0 << 30.0 << false;
+        QTest::newRow("unaided 70 interior anchor") << "unaided" << 70.0 << 50.0 << false;
+        QTest::newRow("unaided 99 at the last anchor") << "unaided" << 99.0 << 95.0 << true;
+        QTest::newRow("aided 10 at the first anchor") << "aided" << 10.0 << 5.0 << true;
+        QTest::newRow("aided 25") << "aided" << 25.0 << 33.125 << false;
+        QTest::newRow("aided 33 interior anchor") << "aided" << 33.0 << 50.0 << false;
+        QTest::newRow("aided 82 at the last anchor") << "aided" << 82.0 << 95.0 << true;
+        QTest::newRow("benefit -10 clamped low") << "benefit" << -10.0 << 5.0 << true;
+        QTest::newRow("benefit -5 at the first anchor") << "benefit" << -5.0 << 5.0 << true;
+        QTest::newRow("benefit 0") << "benefit" << 0.0 << 5.0 + (5.0 / 21.0) * 15 << false;
+        QTest::newRow("benefit 20") << "benefit" << 20.0 << 26.0 << false;
+        QTest::newRow("benefit 67 at the last anchor") << "benefit" << 67.0 << 95.0 << true;
+        QTest::newRow("benefit 80 clamped high") << "benefit" << 80.0 << 95.0 << true;
+    }
+
+    void percentiles() {
+        QFETCH(QString, column);
+        QFETCH(double, score);
+        QFETCH(double, percentile);
+        QFETCH(bool, whole);
+        const auto p = global_percentile(score, anchors_of(column), pcts_of(column));
+        QVERIFY(p.has_value());
+        QCOMPARE(p->whole, whole);
+        QCOMPARE(p->value, percentile);
+    }
+
+    void percentile_of_nothing_is_nothing() {
+        QVERIFY(!global_percentile(std::nullopt, UNAIDED_ANCHORS, UNAIDED_PCTS));
+        QVERIFY(!global_percentile(std::numeric_limits<double>::quiet_NaN(), UNAIDED_ANCHORS,
+                                   UNAIDED_PCTS));
+    }
+
+    void one_decimal_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("91.0") << 91.0 << "91.0";
+        QTest::newRow("12.666...") << 38.0 / 3.0 << "12.7";
+        QTest::newRow("tie 45.25 to even") << 45.25 << "45.2";
+        QTest::newRow("34.75 to even") << 34.75 << "34.8";
+        QTest::newRow("tie 91.25 to even") << 91.25 << "91.2";
+        QTest::newRow("66.875 is no tie") << 66.875 << "66.9";
+        QTest::newRow("negative") << -10.0 << "-10.0";
+        QTest::newRow("tiny negative") << -0.04999 << "-0.0";
+        QTest::newRow("0.05 is just below its tie in binary") << 0.05 << "0.1";
+        QTest::newRow("0.15 lies below 0.15") << 0.15 << "0.1";
+    }
+
+    void one_decimal() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(one_decimal_text(value)), text);
+    }
+
+    // The interpretation figures of the worked examples.
+    void figures_data() {
+        QTest::addColumn<std::optional<double>>("unaided");
+        QTest::addColumn<std::optional<double>>("aided");
+        QTest::addColumn<QString>("unaided_figure");
+        QTest::addColumn<QString>("aided_figure");
+        QTest::addColumn<QString>("benefit_figure");
+        const std::optional<double> none;
+        QTest::newRow("unaided 30") << std::optional(30.0) << none << "95"
+                                    << ""
+                                    << "";
+        QTest::newRow("unaided 42") << std::optional(42.0) << none << "91.2"
+                                    << ""
+                                    << "";
+        QTest::newRow("unaided 60") << std::optional(60.0) << none << "70.0"
+                                    << ""
+                                    << "";
+        QTest::newRow("unaided 70") << std::optional(70.0) << none << "50.0"
+                                    << ""
+                                    << "";
+        QTest::newRow("unaided 99") << std::optional(99.0) << none << "5"
+                                    << ""
+                                    << "";
+        QTest::newRow("aided 25, benefit 0") << std::optional(25.0) << std::optional(25.0) << "95"
+                                             << "66.9"
+                                             << "8.6";
+        QTest::newRow("aided 33, benefit -10") << std::optional(23.0) << std::optional(33.0) << "95"
+                                               << "50.0"
+                                               << "5";
+        QTest::newRow("complete example")
+            << std::optional(91.0) << std::optional(38.0 / 3.0) << "14.2"
+            << "90.0"
+            << "95";
+        QTest::newRow("34.75 and 34.8") << std::optional(34.75) << std::optional(34.8) << "95"
+                                        << "46.6"
+                                        << "8.5";
+    }
+
+    void figures() {
+        QFETCH(std::optional<double>, unaided);
+        QFETCH(std::optional<double>, aided);
+        QFETCH(QString, unaided_figure);
+        QFETCH(QString, aided_figure);
+        QFETCH(QString, benefit_figure);
+        GlobalScores s{unaided, aided, std::nullopt};
+        if (unaided && aided) s.benefit = *unaided - *aided;
+        const InterpretationFigures f = interpretation_figures(s, aided ? "both" : "unaided");
+        auto text = [](const std::optional<Figure>& fig) {
+            return fig ? QString::fromStdString(figure_text(*fig)) : QString();
+        };
+        QCOMPARE(text(f.unaided_better_than), unaided_figure);
+        QCOMPARE(text(f.aided_better_than), aided_figure);
+        QCOMPARE(text(f.benefit), benefit_figure);
+    }
+
+    void figures_for_unaided_only_leave_out_aided_and_benefit() {
+        const GlobalScores s{50.0, 40.0, 10.0};
+        const InterpretationFigures f = interpretation_figures(s, "unaided");
+        QVERIFY(f.unaided_better_than.has_value());
+        QVERIFY(!f.aided_better_than.has_value());
+        QVERIFY(!f.benefit.has_value());
+    }
+
+    void shortest_real_text_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("50") << 50.0 << "50.0";
+        QTest::newRow("60 5/18") << 60.0 + 5.0 / 18.0 << "60.27777777777778";
+        QTest::newRow("-3.5") << -3.5 << "-3.5";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
+        QTest::newRow("12.666...") << 38.0 / 3.0 << "12.666666666666666";
+        QTest::newRow("0.0001 stays fixed") << 0.0001 << "0.0001";
+        QTest::newRow("0.00001 takes an exponent") << 0.00001 << "1e-05";
+        QTest::newRow("1e15 stays fixed") << 1e15 << "1000000000000000.0";
+        QTest::newRow("1e16 takes an exponent") << 1e16 << "1e+16";
+        QTest::newRow("1.5e300") << 1.5e300 << "1.5e+300";
+        QTest::newRow("100000") << 100000.0 << "100000.0";
+    }
+
+    void shortest_real_text() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(orvel::shortest_real_text(value)), text);
+        QCOMPARE(std::strtod(text.toLatin1().constData(), nullptr), value);
+    }
+
+    void scores_as_read_keep_their_kind() {
+        QCOMPARE(score_text(ScoreValue::integer(50)), std::string("50"));
+        QCOMPARE(score_text(ScoreValue::real(50.0)), std::string("50.0"));
+        QCOMPARE(ScoreValue::integer(-7).as_double(), -7.0);
+    }
+};
+
+QTEST_APPLESS_MAIN(ScoringTest)
+#include "test_scoring.moc"

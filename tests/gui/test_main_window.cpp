@@ -1,0 +1,158 @@
+// Start-up, the main window, its tabs and the tab dispatch.
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "app/splash.h"
+#include "support/app_fixture.h"
+
+using namespace orvel;
+using namespace orvel::testing;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void window_at_start() {
+        AppFixture f;
+        QCOMPARE(f.root().windowTitle(), QString("ORVEL Questionnaire"));
+        QCOMPARE(f.root().size(), QSize(950, 650));
+        QCOMPARE(f.root().minimumSize(), QSize(900, 550));
+        f.root().resize(400, 300);
+        QCOMPARE(f.root().size(), QSize(900, 550));
+    }
+
+    void tabs_in_order() {
+        AppFixture f;
+        QTabWidget* notebook = f.app().notebook;
+        QCOMPARE(notebook->count(), 4);
+        const QStringList texts = {"Patient", "Items", "Results", "Open"};
+        const QList<QWidget*> pages = {f.app().tab_patient, f.app().tab_items, f.app().tab_results,
+                                       f.app().tab_load};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(notebook->tabText(i), texts[i]);
+            QCOMPARE(notebook->widget(i), pages[i]);
+        }
+        QCOMPARE(notebook->currentIndex(), 0);
+    }
+
+    void values_at_start() {
+        AppFixture f(CivilDate{2027, 3, 4});
+        OrvelApp& app = f.app();
+        QCOMPARE(app.var_date_today.get(), QString("03/04/2027"));
+        for (auto* holder :
+             {&app.var_first_name, &app.var_last_name, &app.var_dob, &app.var_age, &app.var_gender,
+              &app.var_clinician, &app.var_form, &app.var_layout, &app.var_test_type}) {
+            QCOMPARE(holder->get(), QString());
+        }
+        for (const auto* list :
+             {&app.gender_radios, &app.form_radios, &app.layout_radios, &app.type_radios}) {
+            for (const QRadioButton* button : *list) QVERIFY(!button->isChecked());
+        }
+        QVERIFY(!app.mode.has_value());
+        QVERIFY(!app.current_file.has_value());
+        QVERIFY(!app.global_unaided && !app.global_aided && !app.global_benefit);
+        QVERIFY(app.current_questions == FORM_A_QUESTIONS);
+        QCOMPARE(app.current_q_index, 0);
+        QCOMPARE(app.font_title.size(), 18);
+        QVERIFY(app.font_title.font().bold());
+        QCOMPARE(app.font_label.size(), 13);
+        QCOMPARE(app.font_small.size(), 10);
+    }
+
+    void answer_arrays_are_separate() {
+        AppFixture f;
+        OrvelApp& app = f.app();
+        QCOMPARE(app.responses_unaided, Answers(18, ""));
+        QCOMPARE(app.responses_aided, Answers(18, ""));
+        app.responses_unaided[0] = "A";
+        QCOMPARE(app.responses_aided[0], std::string());
+    }
+
+    void items_tab_stays_empty_while_a_choice_is_missing_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("test_type");
+        QTest::newRow("nothing chosen") << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("no form") << ""
+                                 << "paged"
+                                 << "both";
+        QTest::newRow("no layout") << "A"
+                                   << ""
+                                   << "both";
+        QTest::newRow("no test type") << "A"
+                                      << "paged"
+                                      << "";
+    }
+
+    void items_tab_stays_empty_while_a_choice_is_missing() {
+        QFETCH(QString, form);
+        QFETCH(QString, layout);
+        QFETCH(QString, test_type);
+        AppFixture f;
+        f.choose(form, layout, test_type);
+        f.select_tab(1);
+        QVERIFY(f.app().tab_items->findChildren<QWidget*>().isEmpty());
+        QVERIFY(!f.app().mode.has_value());
+        QVERIFY(f.dialogs().calls.isEmpty());
+    }
+
+    void items_tab_is_built_once_every_choice_is_made() {
+        AppFixture f;
+        f.choose("B", "paged", "");
+        f.select_tab(1);
+        QVERIFY(!f.app().mode.has_value());
+        f.select_tab(0);
+        f.app().var_test_type.set("unaided");
+        f.select_tab(1);
+        QCOMPARE(f.app().mode, std::optional<QString>("paged"));
+        QVERIFY(f.app().current_questions == FORM_B_QUESTIONS);
+        QCOMPARE(f.app().test_type, std::optional<QString>("unaided"));
+    }
+
+    void results_before_a_form_is_chosen_change_nothing() {
+        AppFixture f;
+        f.app().responses_unaided.assign(18, "D");
+        f.select_tab(2);
+        QVERIFY(!f.app().global_unaided.has_value());
+        f.app().var_form.set("A");
+        f.select_tab(0);
+        f.select_tab(2);
+        QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));
+    }
+
+    void splash_is_centred_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("301 on 800") << QSize(800, 600) << QSize(301, 100) << QPoint(249, 250);
+        QTest::newRow("even") << QSize(800, 600) << QSize(300, 101) << QPoint(250, 249);
+        QTest::newRow("wider than the screen")
+            << QSize(800, 600) << QSize(901, 600) << QPoint(-51, 0);
+    }
+
+    void splash_is_centred() {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, origin);
+        QCOMPARE(splash_origin(screen, window), origin);
+    }
+
+    void splash_shows_for_one_second_then_the_main_window() {
+        AppFixture f(FIXED_TODAY, /*show=*/false);
+        show_splash(&f.root());
+        QVERIFY(f.root().isHidden());
+        auto* splash = f.find<QWidget>("splash");
+        QVERIFY(splash != nullptr);
+        QVERIFY(splash->isVisible());
+        QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(splash->findChild<QWidget*>("splash_logo") == nullptr);  // no logo.png here
+        QTRY_VERIFY_WITH_TIMEOUT(f.root().isVisible(), 3000);
+        QVERIFY(f.find<QWidget>("splash") == nullptr);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"

@@ -1,0 +1,32 @@
+#include "support/app_fixture.h"
+
+#include <QTabWidget>
+#include <QtTest>
+
+namespace orvel::testing {
+
+AppFixture::AppFixture(CivilDate today_date, bool show) {
+    set_today_for_tests([today_date] { return today_date; });
+    root_ = std::make_unique<QWidget>();
+    app_ = std::make_unique<OrvelApp>(root_.get(), &dialogs_);
+    if (show) {
+        root_->show();
+        if (!QTest::qWaitForWindowExposed(root_.get())) qWarning("main window not exposed");
+    }
+}
+
+AppFixture::~AppFixture() {
+    app_.reset();
+    root_.reset();
+    set_today_for_tests({});
+}
+
+void AppFixture::select_tab(int index) { app_->notebook->setCurrentIndex(index); }
+
+void AppFixture::choose(const QString& form, const QString& layout, const QString& test_type) {
+    app_->var_form.set(form);
+    app_->var_layout.set(layout);
+    app_->var_test_type.set(test_type);
+}
+
+}  // namespace orvel::testing

@@ -1,0 +1,45 @@
+// The real application object with the dialogs double and a fixed today.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "app/orvel_app.h"
+#include "app/today.h"
+#include "support/fake_dialogs.h"
+
+namespace orvel::testing {
+
+inline constexpr CivilDate FIXED_TODAY{2026, 12, 20};
+
+class AppFixture {
+public:
+    // Builds the main window and the application object, with today fixed at
+    // `today_date`. With `show` the main window is shown and exposed.
+    explicit AppFixture(CivilDate today_date = FIXED_TODAY, bool show = true);
+    ~AppFixture();
+
+    OrvelApp& app() { return *app_; }
+    QWidget& root() { return *root_; }
+    FakeDialogs& dialogs() { return dialogs_; }
+
+    // Selects a tab by index as a user would (runs the tab dispatch).
+    void select_tab(int index);
+
+    // Sets the three choices through their holders.
+    void choose(const QString& form, const QString& layout, const QString& test_type);
+
+    template <typename T>
+    T* find(const QString& name) {
+        return root_->findChild<T*>(name);
+    }
+
+private:
+    FakeDialogs dialogs_;
+    std::unique_ptr<QWidget> root_;
+    std::unique_ptr<OrvelApp> app_;
+};
+
+}  // namespace orvel::testing

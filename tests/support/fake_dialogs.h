@@ -1,0 +1,53 @@
+// A Dialogs double: records every message box and file dialog, and answers the
+// file dialogs from a script.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+#include "app/dialogs.h"
+
+namespace orvel::testing {
+
+struct DialogCall {
+    QString kind;  // "info", "warning", "error", "save_file", "open_file"
+    QString title;
+    QString text;  // message text, or the initial name of a save dialog
+    QString default_suffix;
+    QList<FileType> types;
+};
+
+class FakeDialogs : public Dialogs {
+public:
+    void info(const QString& title, const QString& text) override;
+    void warning(const QString& title, const QString& text) override;
+    void error(const QString& title, const QString& text) override;
+    QString save_file(const QString& title, const QString& initial_name,
+                      const QString& default_suffix, const QList<FileType>& types) override;
+    QString open_file(const QString& title, const QList<FileType>& types) override;
+
+    // The next file dialog returns `path`; an empty path answers as "cancel".
+    void next_path(const QString& path) { paths.push_back(path); }
+    void next_cancel() { paths.push_back(QString()); }
+
+    // Runs while a message box would be open (after it is recorded), e.g. to move
+    // keyboard focus the way a real box does.
+    std::function<void(const DialogCall&)> while_open;
+
+    QList<DialogCall> calls;
+    std::deque<QString> paths;
+
+    // The message boxes only, in order.
+    QList<DialogCall> messages() const;
+    void clear() { calls.clear(); }
+
+private:
+    void message(const QString& kind, const QString& title, const QString& text);
+    QString next_answer();
+};
+
+}  // namespace orvel::testing
