@@ -1,0 +1,3 @@
+#include "app/font_sizes.h"
+
+namespace orvel {}  // namespace orvel

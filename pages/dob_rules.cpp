@@ -1,0 +1,3 @@
+#include "pages/dob_rules.h"
+
+namespace orvel {}  // namespace orvel

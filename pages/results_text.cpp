@@ -1,0 +1,3 @@
+#include "pages/results_text.h"
+
+namespace orvel {}  // namespace orvel

@@ -1,0 +1,4 @@
+// The texts of the Results page's value and interpretation lines.
+#pragma once
+
+namespace orvel {}  // namespace orvel

@@ -1,0 +1,3 @@
+#include "session/pdf_writer.h"
+
+namespace orvel {}  // namespace orvel

@@ -1,0 +1,3 @@
+#include "session/report.h"
+
+namespace orvel {}  // namespace orvel

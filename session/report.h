@@ -1,0 +1,4 @@
+// The lines of the PDF report and where each is drawn.
+#pragma once
+
+namespace orvel {}  // namespace orvel

@@ -1,0 +1,3 @@
+#include "session/session_file.h"
+
+namespace orvel {}  // namespace orvel
