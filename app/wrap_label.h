@@ -1,0 +1,27 @@
+// A label that breaks its text into lines no wider than a wrap length in pixels
+// and otherwise keeps the width its text needs.
+#pragma once
+
+#include <QLabel>
+
+namespace orvel {
+
+class WrapLabel : public QLabel {
+public:
+    explicit WrapLabel(const QString& text = {}, int wrap_length = 0, QWidget* parent = nullptr);
+
+    // 0 turns wrapping off: the text keeps its own line breaks only.
+    void set_wrap_length(int pixels);
+    int wrap_length() const { return wrap_length_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_length_ > 0; }
+    int heightForWidth(int width) const override;
+
+private:
+    QSize text_size(int max_width) const;
+    int wrap_length_ = 0;
+};
+
+}  // namespace orvel
