@@ -7,8 +7,7 @@
 
 namespace orvel {
 
-WrapLabel::WrapLabel(const QString& text, int wrap_length, QWidget* parent)
-    : QLabel(text, parent) {
+WrapLabel::WrapLabel(const QString& text, int wrap_length, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     set_wrap_length(wrap_length);
