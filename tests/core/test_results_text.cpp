@@ -55,7 +55,8 @@ private slots:
     void citation_note_has_two_lines() {
         const QStringList lines = q(citation_note_text()).split('\n');
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], QString("The results are for patients who use WDRC capable hearing aids."));
+        QCOMPARE(lines[0],
+                 QString("The results are for patients who use WDRC capable hearing aids."));
         QCOMPARE(lines[1], "Citation: " + q(NORMS_REFERENCE));
     }
 
@@ -67,10 +68,9 @@ private slots:
         QTest::newRow("whole") << std::optional(91.0) << "Unaided Global: 91.0%"
                                << "Aided Global: 91.0%"
                                << "Global Benefit (Unaided \u2013 Aided): 91.0%";
-        QTest::newRow("thirds round up")
-            << std::optional(38.0 / 3.0) << "Unaided Global: 12.7%"
-            << "Aided Global: 12.7%"
-            << "Global Benefit (Unaided \u2013 Aided): 12.7%";
+        QTest::newRow("thirds round up") << std::optional(38.0 / 3.0) << "Unaided Global: 12.7%"
+                                         << "Aided Global: 12.7%"
+                                         << "Global Benefit (Unaided \u2013 Aided): 12.7%";
         // 45.25 and 34.75 are held exactly: the tie goes to the even digit.
         QTest::newRow("tie to even down") << std::optional(45.25) << "Unaided Global: 45.2%"
                                           << "Aided Global: 45.2%"
@@ -182,15 +182,14 @@ private slots:
                            NO_BENEFIT};
         QTest::newRow("unaided only")
             << std::optional(42.0) << none << "unaided"
-            << QStringList{"Unaided Global: 42.0%", "", "", better_than("Unaided", "91.2"), "",
-                           ""};
+            << QStringList{"Unaided Global: 42.0%", "", "", better_than("Unaided", "91.2"), "", ""};
         QTest::newRow("no test type")
             << std::optional(30.0) << none << ""
             << QStringList{"Unaided Global: 30.0%", "", "", better_than("Unaided", "95"), "", ""};
         QTest::newRow("unaided only, nothing answered")
             << none << none << "unaided"
-            << QStringList{"Unaided Global: \u2013 (incomplete responses)", "", "", NO_UNAIDED, "",
-                           ""};
+            << QStringList{
+                   "Unaided Global: \u2013 (incomplete responses)", "", "", NO_UNAIDED, "", ""};
     }
 
     void page_lines() {
@@ -201,7 +200,8 @@ private slots:
         GlobalScores scores{unaided, aided, std::nullopt};
         if (unaided && aided) scores.benefit = *unaided - *aided;
         const std::string type = test_type.toStdString();
-        const ResultsTexts texts = results_texts(scores, interpretation_figures(scores, type), type);
+        const ResultsTexts texts =
+            results_texts(scores, interpretation_figures(scores, type), type);
         QCOMPARE(q(texts.unaided_value), lines[0]);
         QCOMPARE(q(texts.unaided_interpretation), lines[3]);
         QCOMPARE(texts.aided.has_value(), !lines[1].isEmpty());
