@@ -1,0 +1,421 @@
+// The Results page: its build, the six lines after each computation, and where
+// the citation note stands.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QtTest>
+
+#include <vector>
+
+#include "questionnaire/constants.h"
+#include "questionnaire/item_bank.h"
+#include "support/app_fixture.h"
+
+using namespace orvel;
+using namespace orvel::testing;
+
+Q_DECLARE_METATYPE(orvel::Answers)
+
+namespace {
+
+const QString DASH = QStringLiteral("\u2013");
+
+// An answer array whose counted items have exactly these item scores, in the
+// given form: each score goes to the next item that counts, with the letter that
+// gives it there (reversed or not).
+Answers answers_scoring(std::initializer_list<int> scores, const QString& form = "A") {
+    const Form sets = form_for_code(form.toStdString());
+    Answers answers(18, "");
+    std::size_t index = 0;
+    for (const int score : scores) {
+        while (sets.global_exclude.count(static_cast<int>(index)) != 0) ++index;
+        const auto& values =
+            sets.reversed.count(static_cast<int>(index)) != 0 ? SCORES_REVERSED : SCORES_NORMAL;
+        for (std::size_t p = 0; p < values.size(); ++p) {
+            if (values[p] == score) answers[index] = std::string(LETTERS[p]);
+        }
+        ++index;
+    }
+    return answers;
+}
+
+Answers first_items(std::initializer_list<const char*> letters) {
+    Answers answers(18, "");
+    std::size_t i = 0;
+    for (const char* letter : letters) answers[i++] = letter;
+    return answers;
+}
+
+QString better_than(const QString& column, const QString& figure) {
+    return column + ": Your score is better (lower) than " + figure +
+           "% of successful hearing-aid users.";
+}
+
+QString improvement(const QString& figure) {
+    return "Benefit: Your improvement is better than " + figure +
+           "% of successful hearing-aid users.";
+}
+
+const QString NO_UNAIDED = "Unaided: Not enough completed items to compute a global score.";
+const QString NO_AIDED = "Aided: Not enough completed items to compute a global score.";
+const QString NO_BENEFIT = "Benefit: Not enough completed items to compute the global benefit.";
+
+const QStringList INITIAL = {"Unaided Global: " + DASH,
+                             "Aided Global: " + DASH,
+                             "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
+                             "Unaided interpretation will appear here.",
+                             "Aided interpretation will appear here.",
+                             "Global benefit interpretation will appear here."};
+
+// Lets every pending layout run, so that geometries are final.
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+class Page {
+public:
+    explicit Page(AppFixture& f) : f_(f) {}
+
+    QList<QLabel*> lines() const {
+        OrvelApp& app = f_.app();
+        return {app.lbl_unaided_val,    app.lbl_aided_val,    app.lbl_benefit_val,
+                app.lbl_unaided_interp, app.lbl_aided_interp, app.lbl_benefit_interp};
+    }
+
+    QStringList texts() const {
+        QStringList result;
+        for (const QLabel* line : lines()) result << line->text();
+        return result;
+    }
+
+    // Enters the Results tab as a user would, from another tab.
+    void enter() {
+        if (f_.app().notebook->currentIndex() == 2) f_.select_tab(0);
+        f_.select_tab(2);
+        settle();
+    }
+
+    int top(const QWidget* widget) const { return widget->mapTo(card(), QPoint(0, 0)).y(); }
+    int bottom(const QWidget* widget) const { return top(widget) + widget->height(); }
+    int left(const QWidget* widget) const { return widget->mapTo(card(), QPoint(0, 0)).x(); }
+    int right(const QWidget* widget) const { return left(widget) + widget->width(); }
+    QWidget* card() const { return f_.app().results_card; }
+    // The part of the card inside its border, where the rows lie.
+    QRect inner() const { return card()->layout()->contentsRect(); }
+
+    // The shown lines of each block read unaided, aided, benefit from the top.
+    void verify_order() const {
+        const QList<QLabel*> all = lines();
+        for (int block = 0; block < 2; ++block) {
+            int last_bottom = -1;
+            for (int i = 0; i < 3; ++i) {
+                const QLabel* line = all[block * 3 + i];
+                if (!line->isVisible()) continue;
+                QVERIFY2(top(line) >= last_bottom, qPrintable(line->objectName()));
+                last_bottom = bottom(line);
+            }
+        }
+    }
+
+private:
+    AppFixture& f_;
+};
+
+}  // namespace
+
+class ResultsPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void built_with_initial_texts() {
+        AppFixture f;
+        Page page(f);
+        f.select_tab(2);
+        settle();
+        QCOMPARE(page.texts(), INITIAL);
+        for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
+        page.verify_order();
+        auto* title = f.find<QLabel>("results_title");
+        QVERIFY(title != nullptr);
+        QCOMPARE(title->text(), QString("Global Score-Frequency of Problems"));
+        QVERIFY(page.bottom(title) <= page.top(f.app().lbl_unaided_val));
+        QVERIFY(page.bottom(f.app().lbl_benefit_val) <= page.top(f.app().lbl_unaided_interp));
+    }
+
+    void buttons_read_left_to_right_at_the_right_edge() {
+        AppFixture f;
+        Page page(f);
+        f.select_tab(2);
+        settle();
+        const QStringList names = {"btn_save_as", "btn_save", "btn_save_pdf"};
+        const QStringList texts = {"Save As...", "Save", "Save as PDF..."};
+        int last_right = 0;
+        for (int i = 0; i < 3; ++i) {
+            auto* button = f.find<QPushButton>(names[i]);
+            QVERIFY(button != nullptr);
+            QCOMPARE(button->text(), texts[i]);
+            QVERIFY(page.left(button) > last_right);
+            QVERIFY(button->styleSheet().isEmpty());  // the theme's own button look
+            last_right = page.right(button);
+            QVERIFY(page.top(button) > page.bottom(f.find<QWidget>("citation_note")));
+        }
+        // 20 pixels of row margin and 5 beside the last button.
+        QCOMPARE(last_right, page.inner().right() + 1 - 20 - 5);
+    }
+
+    void fonts_follow_the_named_fonts_but_not_the_note() {
+        AppFixture f;
+        OrvelApp& app = f.app();
+        auto* note = f.find<QLabel>("citation_note");
+        QVERIFY(note != nullptr);
+        QCOMPARE(note->font().family(), QString("Arial"));
+        QCOMPARE(note->font().pointSize(), 9);
+        QCOMPARE(note->palette().color(QPalette::WindowText), QColor("gray"));
+        const QStringList note_lines = note->text().split('\n');
+        QCOMPARE(note_lines.size(), 2);
+        QCOMPARE(note_lines[0],
+                 QString("The results are for patients who use WDRC capable hearing aids."));
+        QVERIFY(note_lines[1].startsWith("Citation: "));
+
+        app.font_label.set_size(20);
+        app.font_small.set_size(15);
+        app.font_title.set_size(25);
+        QCOMPARE(app.lbl_benefit_val->font().pointSize(), 20);
+        QCOMPARE(app.lbl_aided_interp->font().pointSize(), 15);
+        QCOMPARE(f.find<QLabel>("results_title")->font().pointSize(), 25);
+        QCOMPARE(note->font().pointSize(), 9);
+    }
+
+    void worked_rows_data() {
+        QTest::addColumn<Answers>("unaided");
+        QTest::addColumn<Answers>("aided");
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<QStringList>("lines");  // empty: hidden, keeping its text
+
+        QTest::newRow("30.0 gives 95")
+            << answers_scoring({1, 12, 12, 50, 75}) << Answers(18, "A") << "unaided"
+            << QStringList{"Unaided Global: 30.0%", "", "", better_than("Unaided", "95"), "", ""};
+        QTest::newRow("70.0 gives 50.0")
+            << answers_scoring({99, 99, 12}) << Answers(18, "") << "unaided"
+            << QStringList{"Unaided Global: 70.0%", "", "", better_than("Unaided", "50.0"), "", ""};
+        QTest::newRow("42.0 gives 91.2")
+            << answers_scoring({75, 50, 1}) << Answers(18, "") << "unaided"
+            << QStringList{"Unaided Global: 42.0%", "", "", better_than("Unaided", "91.2"), "", ""};
+        QTest::newRow("complete example")
+            << first_items({"G", "C", "A"}) << first_items({"A", "E", "F"}) << "both"
+            << QStringList{"Unaided Global: 91.0%",
+                           "Aided Global: 12.7%",
+                           "Global Benefit (Unaided " + DASH + " Aided): 78.3%",
+                           better_than("Unaided", "14.2"),
+                           better_than("Aided", "90.0"),
+                           improvement("95")};
+        QTest::newRow("34.75 and 34.8")
+            << answers_scoring({87, 50, 1, 1}) << answers_scoring({99, 50, 12, 12, 1}) << "both"
+            << QStringList{"Unaided Global: 34.8%",
+                           "Aided Global: 34.8%",
+                           "Global Benefit (Unaided " + DASH + " Aided): -0.0%",
+                           better_than("Unaided", "95"),
+                           better_than("Aided", "46.6"),
+                           improvement("8.5")};
+        QTest::newRow("benefit -10.0 gives 5")
+            << answers_scoring({1, 12, 12, 50, 75}) << answers_scoring({99, 50, 25, 25, 1})
+            << "both"
+            << QStringList{"Unaided Global: 30.0%",
+                           "Aided Global: 40.0%",
+                           "Global Benefit (Unaided " + DASH + " Aided): -10.0%",
+                           better_than("Unaided", "95"),
+                           better_than("Aided", "36.9"),
+                           improvement("5")};
+        QTest::newRow("no aided answer")
+            << answers_scoring({99, 99, 12}) << Answers(18, "") << "both"
+            << QStringList{"Unaided Global: 70.0%",
+                           "Aided Global: " + DASH + " (incomplete responses)",
+                           "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
+                           better_than("Unaided", "50.0"),
+                           NO_AIDED,
+                           NO_BENEFIT};
+        QTest::newRow("aided answers only")
+            << Answers(18, "") << answers_scoring({25, 25}) << "both"
+            << QStringList{"Unaided Global: " + DASH + " (incomplete responses)",
+                           "Aided Global: 25.0%",
+                           "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
+                           NO_UNAIDED,
+                           better_than("Aided", "66.9"),
+                           NO_BENEFIT};
+        QTest::newRow("no test type")
+            << Answers(18, "") << Answers(18, "A") << ""
+            << QStringList{"Unaided Global: " + DASH + " (incomplete responses)",
+                           "",
+                           "",
+                           NO_UNAIDED,
+                           "",
+                           ""};
+    }
+
+    void worked_rows() {
+        QFETCH(Answers, unaided);
+        QFETCH(Answers, aided);
+        QFETCH(QString, test_type);
+        QFETCH(QStringList, lines);
+        AppFixture f;
+        Page page(f);
+        f.choose("A", "paged", test_type);
+        f.app().responses_unaided = unaided;
+        f.app().responses_aided = aided;
+        page.enter();
+
+        const QList<QLabel*> labels = page.lines();
+        for (int i = 0; i < 6; ++i) {
+            const bool shown = !lines[i].isEmpty();
+            QCOMPARE(labels[i]->isVisible(), shown);
+            // A hidden line keeps the text it had.
+            QCOMPARE(labels[i]->text(), shown ? lines[i] : INITIAL[i]);
+        }
+        page.verify_order();
+    }
+
+    void lines_come_back_in_order_when_the_test_type_returns_to_both() {
+        AppFixture f;
+        Page page(f);
+        OrvelApp& app = f.app();
+        f.choose("A", "paged", "both");
+        app.responses_unaided = first_items({"G", "C", "A"});
+        app.responses_aided = first_items({"A", "E", "F"});
+        page.enter();
+        const QStringList both_texts = page.texts();
+
+        app.var_test_type.set("unaided");
+        app.responses_unaided = answers_scoring({99, 99, 12});
+        page.enter();
+        QVERIFY(!app.lbl_aided_val->isVisible() && !app.lbl_benefit_val->isVisible());
+        QVERIFY(!app.lbl_aided_interp->isVisible() && !app.lbl_benefit_interp->isVisible());
+        QCOMPARE(app.lbl_aided_val->text(), both_texts[1]);
+        QCOMPARE(app.lbl_benefit_interp->text(), both_texts[5]);
+        QCOMPARE(app.lbl_unaided_interp->text(), better_than("Unaided", "50.0"));
+        // The next block starts right below the unaided value line.
+        QVERIFY(page.top(app.lbl_unaided_interp) - page.bottom(app.lbl_unaided_val) <= 20);
+
+        app.var_test_type.set("both");
+        page.enter();
+        for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
+        QCOMPARE(app.lbl_aided_val->text(), QString("Aided Global: 12.7%"));
+        QCOMPARE(app.lbl_benefit_val->text(), "Global Benefit (Unaided " + DASH + " Aided): 57.3%");
+        page.verify_order();
+    }
+
+    // An interpretation line never keeps the percentile of a score that no longer
+    // exists.
+    void sentences_of_missing_scores_are_replaced() {
+        AppFixture f;
+        Page page(f);
+        OrvelApp& app = f.app();
+        f.choose("A", "paged", "both");
+        app.responses_unaided = first_items({"G", "C", "A"});
+        app.responses_aided = first_items({"A", "E", "F"});
+        page.enter();
+        QCOMPARE(app.lbl_benefit_interp->text(), improvement("95"));
+
+        app.responses_aided = Answers(18, "");
+        page.enter();
+        QCOMPARE(app.lbl_aided_interp->text(), NO_AIDED);
+        QCOMPARE(app.lbl_benefit_interp->text(), NO_BENEFIT);
+
+        app.responses_aided = first_items({"A", "E", "F"});
+        page.enter();
+        app.responses_unaided = Answers(18, "");
+        page.enter();
+        QCOMPARE(app.lbl_unaided_interp->text(), NO_UNAIDED);
+        QCOMPARE(app.lbl_aided_interp->text(), better_than("Aided", "90.0"));
+        QCOMPARE(app.lbl_benefit_interp->text(), NO_BENEFIT);
+    }
+
+    void without_a_form_nothing_changes() {
+        AppFixture f;
+        Page page(f);
+        OrvelApp& app = f.app();
+        app.responses_unaided = Answers(18, "D");
+        app.responses_aided = Answers(18, "D");
+        app.var_test_type.set("unaided");
+        // Scores as an opened session may have left them.
+        app.global_unaided = ScoreValue::integer(40);
+        app.global_aided = ScoreValue::real(20.5);
+        app.global_benefit = ScoreValue::real(19.5);
+        page.enter();
+        QCOMPARE(page.texts(), INITIAL);
+        for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
+        QCOMPARE(app.global_unaided, StoredScore(ScoreValue::integer(40)));
+        QCOMPARE(app.global_aided, StoredScore(ScoreValue::real(20.5)));
+        QCOMPARE(app.global_benefit, StoredScore(ScoreValue::real(19.5)));
+
+        // After a computation, too, the page keeps what it shows.
+        f.choose("B", "all", "both");
+        page.enter();
+        const QStringList shown = page.texts();
+        app.var_form.set("");
+        app.var_test_type.set("unaided");
+        app.responses_unaided = Answers(18, "");
+        page.enter();
+        QCOMPARE(page.texts(), shown);
+        QVERIFY(app.lbl_benefit_interp->isVisible());
+        QCOMPARE(app.global_unaided, StoredScore(ScoreValue::real(50.0)));
+    }
+
+    void note_floats_in_the_middle_of_the_row() {
+        AppFixture f;
+        Page page(f);
+        f.choose("A", "paged", "both");
+        f.app().responses_unaided = Answers(18, "B");
+        page.enter();
+        auto* note = f.find<QWidget>("citation_note");
+        auto* cell = f.find<QWidget>("interpretation_cell");
+        QCOMPARE(page.left(note), page.inner().left() + 20);
+        const int centred = page.top(cell) + (cell->height() - 10 - note->height()) / 2;
+        QCOMPARE(page.top(note), centred);
+        QVERIFY(page.top(note) > page.bottom(f.app().lbl_benefit_interp));
+    }
+
+    void note_stands_below_tall_sentences_data() {
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<int>("small_font_size");  // 0: as at start
+        QTest::addColumn<int>("repeats");          // of a phrase added to the last line
+        QTest::newRow("wrapped benefit sentence") << "both" << 0 << 60;
+        QTest::newRow("wrapped unaided sentence alone") << "unaided" << 0 << 70;
+        QTest::newRow("large sentences") << "both" << 26 << 0;
+    }
+
+    void note_stands_below_tall_sentences() {
+        QFETCH(QString, test_type);
+        QFETCH(int, small_font_size);
+        QFETCH(int, repeats);
+        AppFixture f;
+        Page page(f);
+        OrvelApp& app = f.app();
+        f.root().resize(900, 550);
+        f.choose("A", "paged", test_type);
+        app.responses_unaided = Answers(18, "B");
+        app.responses_aided = Answers(18, "E");
+        page.enter();
+        if (small_font_size > 0) app.font_small.set_size(small_font_size);
+        QLabel* last = test_type == "both" ? app.lbl_benefit_interp : app.lbl_unaided_interp;
+        if (repeats > 0) last->setText(last->text() + QString(" more words").repeated(repeats));
+        settle();
+
+        auto* note = f.find<QWidget>("citation_note");
+        QVERIFY(last->isVisible());
+        QVERIFY2(
+            page.top(note) >= page.bottom(last),
+            qPrintable(
+                QString("note at %1, lines end at %2").arg(page.top(note)).arg(page.bottom(last))));
+        QCOMPARE(page.left(note), page.inner().left() + 20);
+        // The lines really grew past where the note would float.
+        auto* cell = f.find<QWidget>("interpretation_cell");
+        QVERIFY(page.bottom(last) > page.top(cell) + (cell->height() - 10 - note->height()) / 2);
+    }
+};
+
+QTEST_MAIN(ResultsPageTest)
+#include "test_results_page.moc"
