@@ -56,7 +56,7 @@ PageCard make_page_card(QWidget* tab, const QColor& background) {
     QFrame* card = make_bordered_frame(outer);
     outer->set_card(card);
     auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(1, 1, 1, 1);  // inside the border
+    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside the layout
     grid->setSpacing(0);
     return {outer, card, grid};
 }
