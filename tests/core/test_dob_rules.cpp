@@ -57,8 +57,8 @@ private slots:
         QTest::newRow("birthday today") << "12/20/1980" << TODAY << ok << 46;
         QTest::newRow("birthday tomorrow") << "12/21/1980" << TODAY << ok << 45;
         QTest::newRow("birthday yesterday") << "12/19/1980" << TODAY << ok << 46;
-        QTest::newRow("later month, earlier day") << "11/30/1980" << CivilDate{2026, 10, 1} << ok
-                                                  << 45;
+        QTest::newRow("later month, earlier day")
+            << "11/30/1980" << CivilDate{2026, 10, 1} << ok << 45;
         QTest::newRow("leap birthday, Feb 28 of a common year")
             << "02/29/2000" << CivilDate{2025, 2, 28} << ok << 24;
         QTest::newRow("leap birthday, Mar 1 of a common year")
