@@ -198,9 +198,6 @@ private:
     QPointer<QDialog> dob_picker_;
     QPointer<QCalendarWidget> dob_calendar_;
     bool dob_checking_ = false;  // a message box of the check is open
-    // Context of the connections and event hooks that call back into this object,
-    // so that none of them runs once it is gone.
-    QObject patient_context_;
     // The year box shows `year_var` as text; the two follow each other.
     std::unique_ptr<Bound<QString>> year_text_;
     // The date picker's inner operations: show the month of the combo boxes; write

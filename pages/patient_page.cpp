@@ -253,17 +253,16 @@ void OrvelApp::_build_patient_tab() {
 
     // Leaving the entry or pressing Return checks the date of birth. A context menu
     // opened on the entry takes focus only for a moment and checks nothing.
-    dob_entry->installEventFilter(
-        new EventHook(&patient_context_, [this](QObject* target, QEvent* event) {
-            if (target == dob_entry && event->type() == QEvent::FocusOut &&
-                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-                _on_dob_changed();
-            }
-            return false;
-        }));
-    QObject::connect(dob_entry, &QLineEdit::returnPressed, &patient_context_,
+    dob_entry->installEventFilter(new EventHook(lifetime(), [this](QObject* target, QEvent* event) {
+        if (target == dob_entry && event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            _on_dob_changed();
+        }
+        return false;
+    }));
+    QObject::connect(dob_entry, &QLineEdit::returnPressed, lifetime(),
                      [this] { _on_dob_changed(); });
-    QObject::connect(calendar_button, &QPushButton::clicked, &patient_context_,
+    QObject::connect(calendar_button, &QPushButton::clicked, lifetime(),
                      [this] { open_dob_calendar(); });
 }
 
