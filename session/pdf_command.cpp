@@ -28,26 +28,13 @@ QString proposed_pdf_name(const QString& last_name) {
     return name + "_ORVEL";
 }
 
-// The document's bytes; throws PdfError when the library refuses.
-QByteArray render_report(const std::vector<ReportPage>& pages) {
-    PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
-    for (const ReportPage& page : pages) {
-        for (const PlacedLine& line : page) {
-            writer.set_font(REPORT_FONT, line.size);
-            writer.draw_string(REPORT_LEFT, line.y, to_winansi(line.text));
-        }
-        writer.end_page();
-    }
-    const std::string bytes = writer.finish();
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 // Writes through a temporary file that replaces `path` only once it is complete.
 // Returns the reason of a failure, or an empty string.
-QString write_whole_file(const QString& path, const QByteArray& bytes) {
+QString write_whole_file(const QString& path, const std::string& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;
@@ -83,7 +70,7 @@ void OrvelApp::save_as_pdf() {
 
     QString failure;
     try {
-        failure = write_whole_file(path, render_report(pages));
+        failure = write_whole_file(path, report_pdf(pages));
     } catch (const PdfError& error) {
         failure = QString::fromStdString(error.what());
     } catch (const std::bad_alloc&) {

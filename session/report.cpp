@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "questionnaire/constants.h"
+#include "session/pdf_writer.h"
 
 namespace orvel {
 namespace {
@@ -254,5 +255,21 @@ std::vector<ReportPage> lay_out_pages(const std::vector<ReportLine>& lines) {
     if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
     return pages;
 }
+
+#ifdef ORVEL_WITH_PDF
+
+std::string report_pdf(const std::vector<ReportPage>& pages) {
+    PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+    for (const ReportPage& page : pages) {
+        for (const PlacedLine& line : page) {
+            writer.set_font(REPORT_FONT, line.size);
+            writer.draw_string(REPORT_LEFT, line.y, to_winansi(line.text));
+        }
+        writer.end_page();
+    }
+    return writer.finish();
+}
+
+#endif
 
 }  // namespace orvel

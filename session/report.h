@@ -62,4 +62,10 @@ std::string report_score_text(const StoredScore& score);
 // UTF-8 byte counts as one character).
 std::string to_winansi(std::string_view utf8);
 
+#ifdef ORVEL_WITH_PDF
+// The laid-out pages as a PDF document in Helvetica, WinAnsi encoded. Throws
+// PdfError (session/pdf_writer.h) when the PDF library refuses.
+std::string report_pdf(const std::vector<ReportPage>& pages);
+#endif
+
 }  // namespace orvel

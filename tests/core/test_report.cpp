@@ -3,6 +3,7 @@
 
 #include "questionnaire/item_bank.h"
 #include "questionnaire/scoring.h"
+#include "session/pdf_writer.h"
 #include "session/report.h"
 
 using namespace orvel;
@@ -340,6 +341,40 @@ private slots:
         QCOMPARE(to_winansi("a\xe2\x80"), std::string("a??"));
         QCOMPARE(to_winansi("\xed\xa0\x80."), std::string("???."));
     }
+
+#ifdef ORVEL_WITH_PDF
+    void writer_opens_pages_only_for_text() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        writer.set_font("Helvetica", 10);
+        writer.draw_string(40, 752, "first page");
+        writer.end_page();
+        writer.end_page();
+        writer.draw_string(40, 752, "");
+        writer.end_page();
+        const QByteArray pdf = QByteArray::fromStdString(writer.finish());
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/Count 1\n"));
+        QVERIFY(pdf.contains("/MediaBox [ 0 0 612 792 ]"));
+        // The standard font, referred to by name and not embedded.
+        QVERIFY(pdf.contains("/BaseFont /Helvetica\n"));
+        QVERIFY(pdf.contains("/Encoding /WinAnsiEncoding"));
+        QVERIFY(!pdf.contains("/FontFile"));
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 700, "spent"));
+    }
+
+    void writer_without_text_gives_one_empty_page() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 1\n"));
+    }
+
+    void full_report_document() {
+        const auto pages = lay_out_pages(report_lines(filled_record(), FORM_A_QUESTIONS));
+        const QByteArray pdf = QByteArray::fromStdString(report_pdf(pages));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/Count 2\n"));
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+    }
+#endif
 };
 
 QTEST_APPLESS_MAIN(ReportTest)
