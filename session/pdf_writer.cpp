@@ -62,7 +62,10 @@ void PdfWriter::set_font(std::string_view standard_font, double size) {
     if (doc_->font == nullptr || doc_->font_name != standard_font) {
         const std::string name(standard_font);
         HPDF_Font font = HPDF_GetFont(doc_->pdf, name.c_str(), "WinAnsiEncoding");
-        if (font == nullptr) check(HPDF_GetError(doc_->pdf), "load the font");
+        if (font == nullptr) {
+            check(HPDF_GetError(doc_->pdf), "load the font");
+            throw PdfError("The PDF library has no font named " + name + ".");
+        }
         doc_->font = font;
         doc_->font_name = name;
     }
@@ -75,7 +78,10 @@ void PdfWriter::set_font(std::string_view standard_font, double size) {
 void PdfWriter::ensure_page() {
     if (doc_->page != nullptr) return;
     HPDF_Page page = HPDF_AddPage(doc_->pdf);
-    if (page == nullptr) check(HPDF_GetError(doc_->pdf), "add a page");
+    if (page == nullptr) {
+        check(HPDF_GetError(doc_->pdf), "add a page");
+        throw PdfError("The PDF library could not add a page.");
+    }
     check(HPDF_Page_SetWidth(page, doc_->width), "size the page");
     check(HPDF_Page_SetHeight(page, doc_->height), "size the page");
     doc_->page = page;

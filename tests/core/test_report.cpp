@@ -362,6 +362,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 700, "spent"));
     }
 
+    void writer_refuses_an_unknown_font() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.set_font("No Such Font", 10));
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 752, "no font chosen"));
+    }
+
     void writer_without_text_gives_one_empty_page() {
         PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
         QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 1\n"));

@@ -134,6 +134,16 @@ QString two_line_item(int n) {
 
 }  // namespace
 
+// QSKIP returns from the function it stands in, so these stand in each test.
+#define SKIP_WITHOUT_PDF() \
+    if (!pdf_writer_available()) QSKIP("built without libharu: no PDF is written")
+
+#ifdef ORVEL_HAVE_POPPLER
+#define SKIP_WITHOUT_READER() SKIP_WITHOUT_PDF()
+#else
+#define SKIP_WITHOUT_READER() QSKIP("poppler-cpp is not installed: the PDF cannot be read back")
+#endif
+
 class PdfReportTest : public QObject {
     Q_OBJECT
 
@@ -152,10 +162,6 @@ class PdfReportTest : public QObject {
         return path;
     }
 
-    void skip_without_pdf() {
-        if (!pdf_writer_available()) QSKIP("built without libharu: no PDF is written");
-    }
-
     // Saves and reads the report back; checks that it was reported saved.
     QList<PdfPage> save_and_read() {
         const QString path = save();
@@ -168,13 +174,6 @@ class PdfReportTest : public QObject {
         return read_pdf(path);
 #else
         return {};
-#endif
-    }
-
-    void skip_without_reader() {
-        skip_without_pdf();
-#ifndef ORVEL_HAVE_POPPLER
-        QSKIP("poppler-cpp is not installed: the PDF cannot be read back");
 #endif
     }
 
@@ -247,7 +246,7 @@ private slots:
     }
 
     void proposed_name() {
-        skip_without_pdf();
+        SKIP_WITHOUT_PDF();
         QFETCH(QString, last_name);
         QFETCH(QString, proposed);
         app().var_last_name.set(last_name);
@@ -268,7 +267,7 @@ private slots:
     }
 
     void cancel_changes_nothing() {
-        skip_without_pdf();
+        SKIP_WITHOUT_PDF();
         f_->choose("A", "paged", "both");
         answer_all("D", "F");
         app().global_unaided = ScoreValue::integer(7);
@@ -290,7 +289,7 @@ private slots:
     }
 
     void full_report() {
-        skip_without_reader();
+        SKIP_WITHOUT_READER();
         QFETCH(QString, form);
         f_->choose(form, "paged", "both");
         app().current_questions = form_for_code(form.toStdString()).questions;
@@ -334,7 +333,7 @@ private slots:
     }
 
     void qpdf_and_pdffonts_accept_it() {
-        skip_without_pdf();
+        SKIP_WITHOUT_PDF();
         if (!have_program(QPDF_PROGRAM) || !have_program(PDFFONTS_PROGRAM)) {
             QSKIP("qpdf or pdffonts is not installed");
         }
@@ -358,7 +357,7 @@ private slots:
     }
 
     void scores_as_computed_and_absent() {
-        skip_without_reader();
+        SKIP_WITHOUT_READER();
         f_->choose("A", "paged", "unaided");
         answer_all("D", "");
         const QList<PdfPage> pages = save_and_read();
@@ -371,7 +370,7 @@ private slots:
     }
 
     void stored_scores_printed_as_read() {
-        skip_without_reader();
+        SKIP_WITHOUT_READER();
         // No form chosen: the scoring changes nothing and the stored scores print.
         app().global_unaided = ScoreValue::integer(42);
         app().global_aided = ScoreValue::real(12.5);
@@ -387,7 +386,7 @@ private slots:
     }
 
     void form_line_and_items_follow_their_own_sources() {
-        skip_without_reader();
+        SKIP_WITHOUT_READER();
         // The Patient page says B while the items shown last were Form A's.
         f_->choose("B", "paged", "unaided");
         app().current_questions = {"Only item of the list shown last."};
@@ -414,7 +413,7 @@ private slots:
     }
 
     void page_breaks() {
-        skip_without_reader();
+        SKIP_WITHOUT_READER();
         QFETCH(QString, shape);
         QFETCH(QString, last_text);
         QFETCH(int, last_y);
@@ -438,7 +437,7 @@ private slots:
     }
 
     void long_item_lines() {
-        skip_without_reader();
+        SKIP_WITHOUT_READER();
         // "1. " and 87 characters, some of them two or three bytes long.
         const QString ninety = QString("It\u2019s caf\u00e9 time ") + QString("x").repeated(72);
         const QString ninety_one = QString("y").repeated(40) + " " + QString("z").repeated(47);
@@ -456,7 +455,7 @@ private slots:
     }
 
     void text_outside_winansi() {
-        skip_without_reader();
+        SKIP_WITHOUT_READER();
         app().var_first_name.set("Zo\u00eb");
         app().var_last_name.set("\u0141ukasz-N\u014f\u0175ak \u4e2d\u6587");
         app().var_clinician.set("Dr. \u00c5sa \U0001F600");
@@ -468,7 +467,7 @@ private slots:
     // ---- Failures ----------------------------------------------------------------
 
     void unwritable_path_is_an_error() {
-        skip_without_pdf();
+        SKIP_WITHOUT_PDF();
         f_->choose("A", "paged", "unaided");
         answer_all("D", "");
         const QString path = dir_->filePath("missing/folder/report.pdf");
@@ -487,7 +486,7 @@ private slots:
     }
 
     void replaces_an_existing_file_whole() {
-        skip_without_pdf();
+        SKIP_WITHOUT_PDF();
         const QString path = dir_->filePath("report.pdf");
         {
             QFile old(path);
