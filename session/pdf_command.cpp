@@ -1,8 +1,87 @@
 // "Save as PDF...": the report of the session in progress.
+#include <QSaveFile>
+
+#include <string>
+#include <vector>
+
 #include "app/orvel_app.h"
+#include "app/pdf_availability.h"
+#include "session/pdf_writer.h"
+#include "session/report.h"
+#include "session/session_record.h"
 
 namespace orvel {
+namespace {
 
-void OrvelApp::save_as_pdf() {}
+const QString NOT_AVAILABLE_TEXT =
+    "PDF reports need the PDF library libharu, which was not installed when this copy of "
+    "ORVEL was built.\n\n"
+    "Install the Debian package libhpdf-dev (for example with "
+    "\"sudo apt install libhpdf-dev\"), then rebuild ORVEL.";
+
+#ifdef ORVEL_WITH_PDF
+
+QString proposed_pdf_name(const QString& last_name) {
+    QString name = last_name.isEmpty() ? QString("ORVEL_report") : last_name;
+    name = name.trimmed();
+    name.replace(' ', '_');
+    return name + "_ORVEL";
+}
+
+// Writes through a temporary file that replaces `path` only once it is complete.
+// Returns the reason of a failure, or an empty string.
+QString write_whole_file(const QString& path, const std::string& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+#endif  // ORVEL_WITH_PDF
+
+}  // namespace
+
+void OrvelApp::save_as_pdf() {
+#ifdef ORVEL_WITH_PDF
+    const bool available = pdf_writer_available();
+#else
+    const bool available = false;  // this program was built without a PDF writer
+#endif
+    if (!available) {
+        dialogs().error("PDF not available", NOT_AVAILABLE_TEXT);
+        return;
+    }
+#ifdef ORVEL_WITH_PDF
+    const QString path =
+        dialogs().save_file("Save ORVEL report as PDF", proposed_pdf_name(var_last_name.get()),
+                            "pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}});
+    if (path.isEmpty()) return;
+
+    if (mode == "all") _copy_all_page_answers_to_arrays();
+    update_results();
+    const SessionRecord record = _collect_state();
+    const std::vector<ReportPage> pages = lay_out_pages(report_lines(record, current_questions));
+
+    QString failure;
+    try {
+        failure = write_whole_file(path, report_pdf(pages));
+    } catch (const PdfError& error) {
+        failure = QString::fromStdString(error.what());
+    } catch (const std::bad_alloc&) {
+        failure = "There is not enough memory to write the PDF.";
+    }
+    if (!failure.isEmpty()) {
+        dialogs().error("Error", "Could not save PDF:\n" + failure);
+        return;
+    }
+    dialogs().info("Saved", "PDF saved:\n" + path);
+#endif
+}
 
 }  // namespace orvel

@@ -1,4 +1,58 @@
-// The PDF writer: text lines in the standard font Helvetica on US Letter pages.
+// The PDF writer: text strings in a standard (non-embedded) font on pages of one
+// size, assembled in memory. The caller writes the finished bytes to a file, so
+// that a failed write never leaves a partial document under the chosen name.
+//
+// Built only with ORVEL_WITH_PDF (libharu); without it the program reports that
+// PDF reports are not available.
 #pragma once
 
-namespace orvel {}  // namespace orvel
+#ifdef ORVEL_WITH_PDF
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+// Anything the PDF library refuses. what() is a sentence for the user.
+class PdfError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PdfWriter {
+public:
+    // Starts a document whose pages measure width x height points.
+    PdfWriter(double width, double height);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    // Selects one of the standard fonts ("Helvetica") in WinAnsi encoding for the
+    // strings drawn after it, on this page and on the following ones.
+    void set_font(std::string_view standard_font, double size);
+
+    // Draws `winansi` (bytes in WinAnsi encoding, no NUL byte) with its left end at x and its
+    // baseline at y, measured from the bottom-left corner. The first string after
+    // the start or after end_page() opens a new page. An empty string draws nothing.
+    void draw_string(double x, double y, std::string_view winansi);
+
+    // Ends the current page; the next string is drawn on a new one.
+    void end_page();
+
+    // Completes the document and returns its bytes. The writer is spent afterwards.
+    std::string finish();
+
+private:
+    struct Doc;
+    Doc& doc();  // the open document; throws once the writer is spent
+    void ensure_page();
+    void check(unsigned long status, const char* what);
+
+    std::unique_ptr<Doc> doc_;
+};
+
+}  // namespace orvel
+
+#endif  // ORVEL_WITH_PDF

@@ -1,0 +1,82 @@
+// The PDF report of a full "both" administration: the document alone, and the
+// whole "Save as PDF..." command with its atomic write. Budget: under 20 ms.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "app/dialogs.h"
+#include "app/orvel_app.h"
+#include "app/pdf_availability.h"
+#include "questionnaire/constants.h"
+#include "questionnaire/item_bank.h"
+#include "session/report.h"
+#include "session/session_record.h"
+
+#ifdef ORVEL_WITH_PDF
+
+namespace {
+
+using namespace orvel;
+
+SessionRecord full_record() {
+    SessionRecord r;
+    r.app_name = std::string(APP_NAME);
+    r.publisher = std::string(APP_PUBLISHER);
+    r.patient = {"Ana", "Moreau", "12/20/2026", "03/04/1950", "76", "female", "Dr. Osei"};
+    r.config = {"A", "paged", "both"};
+    r.responses_unaided = std::vector<std::string>(18, "C");
+    r.responses_aided = std::vector<std::string>(18, "F");
+    r.scores = {ScoreValue::real(75.0), ScoreValue::real(12.0), ScoreValue::real(63.0)};
+    return r;
+}
+
+void BM_report_document(benchmark::State& state) {
+    const SessionRecord record = full_record();
+    for (auto _ : state) {
+        const auto pages = lay_out_pages(report_lines(record, FORM_A_QUESTIONS));
+        benchmark::DoNotOptimize(report_pdf(pages));
+    }
+}
+BENCHMARK(BM_report_document)->Unit(benchmark::kMillisecond);
+
+// Answers the save dialog with a fixed path and notes whether the report was saved.
+class BenchDialogs : public Dialogs {
+public:
+    QString path;
+    bool saved = false;
+    void info(const QString& title, const QString&) override { saved = title == "Saved"; }
+    void warning(const QString&, const QString&) override { saved = false; }
+    void error(const QString&, const QString&) override { saved = false; }
+    QString save_file(const QString&, const QString&, const QString&,
+                      const QList<FileType>&) override {
+        return path;
+    }
+    QString open_file(const QString&, const QList<FileType>&) override { return {}; }
+};
+
+void BM_save_as_pdf(benchmark::State& state) {
+    QTemporaryDir dir;
+    BenchDialogs dialogs;
+    dialogs.path = dir.filePath("report.pdf");
+    QWidget root;
+    OrvelApp app(&root, &dialogs);
+    app.var_form.set("A");
+    app.var_layout.set("paged");
+    app.var_test_type.set("both");
+    app.var_last_name.set("Moreau");
+    app.responses_unaided = Answers(18, "C");
+    app.responses_aided = Answers(18, "F");
+    for (auto _ : state) {
+        app.save_as_pdf();
+        if (!dialogs.saved) {
+            state.SkipWithError("the report was not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_save_as_pdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+#endif  // ORVEL_WITH_PDF

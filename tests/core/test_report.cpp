@@ -1,0 +1,387 @@
+// The PDF report's lines, their places on the pages, and the text's WinAnsi form.
+#include <QtTest>
+
+#include "questionnaire/item_bank.h"
+#include "questionnaire/scoring.h"
+#include "session/pdf_writer.h"
+#include "session/report.h"
+
+using namespace orvel;
+
+Q_DECLARE_METATYPE(orvel::StoredScore)
+
+namespace {
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+QStringList qlist(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const std::string& line : lines) out << QString::fromStdString(line);
+    return out;
+}
+
+QString repeat(const char* text, int n) { return QString::fromUtf8(text).repeated(n); }
+
+int characters(const std::string& text) { return QString::fromStdString(text).toUcs4().size(); }
+
+// Where each line of `lines` is drawn: "page:y".
+QStringList places(const std::vector<ReportLine>& lines) {
+    QStringList out;
+    const std::vector<ReportPage> pages = lay_out_pages(lines);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const PlacedLine& line : pages[p]) out << QString("%1:%2").arg(p + 1).arg(line.y);
+    }
+    return out;
+}
+
+const PlacedLine* find_line(const std::vector<ReportPage>& pages, const std::string& start,
+                            int* page_number = nullptr) {
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const PlacedLine& line : pages[p]) {
+            if (line.text.rfind(start, 0) == 0) {
+                if (page_number != nullptr) *page_number = static_cast<int>(p) + 1;
+                return &line;
+            }
+        }
+    }
+    return nullptr;
+}
+
+SessionRecord filled_record() {
+    SessionRecord r;
+    r.app_name = "ORVEL Questionnaire";
+    r.publisher = "Vantelle";
+    r.patient = {"Ana", "de la Cruz", "12/20/2026", "3/4/1950", "76", "female", "Dr. Osei"};
+    r.config = {"B", "paged", "both"};
+    r.responses_unaided = Answers(18, "C");
+    r.responses_aided = Answers(18, "F");
+    r.scores = {ScoreValue::real(60.0 + 5.0 / 18.0), ScoreValue::real(50.0), std::nullopt};
+    return r;
+}
+
+}  // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fixed_lines_in_order() {
+        const std::vector<ReportLine> lines = report_lines(filled_record(), FORM_B_QUESTIONS);
+        const std::vector<ReportLine> expected = {
+            {"ORVEL Questionnaire Report", 14, 20},
+            {"Publisher: Vantelle", 9, 14},
+            {"", 10, 12},
+            {"Patient Information", 12, 18},
+            {"Name: Ana de la Cruz", 10, 12},
+            {"Test Date: 12/20/2026", 10, 12},
+            {"Date of Birth: 3/4/1950   Age: 76", 10, 12},
+            {"Gender: female", 10, 12},
+            {"Clinician: Dr. Osei", 10, 12},
+            {"", 10, 12},
+            {"Test Configuration", 12, 18},
+            {"Form: B", 10, 12},
+            {"Layout: paged", 10, 12},
+            {"Test type: both", 10, 12},
+            {"", 10, 12},
+            {"Global Scores-Frequency of Problems", 12, 18},
+            {"Unaided Global: 60.27777777777778", 10, 12},
+            {"Aided Global: 50.0", 10, 12},
+            {"Benefit (Unaided \u2013 Aided): None", 10, 12},
+            {"", 10, 12},
+            {"Item Responses", 12, 18},
+        };
+        QVERIFY(lines.size() > expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(QString::fromStdString(lines[i].text),
+                     QString::fromStdString(expected[i].text));
+            QCOMPARE(lines[i].size, expected[i].size);
+            QCOMPARE(lines[i].gap, expected[i].gap);
+        }
+        // Then each item: its text lines (size 10, gap 12) and its answer line (gap 16).
+        std::size_t next = expected.size();
+        for (std::size_t i = 0; i < FORM_B_QUESTIONS.size(); ++i) {
+            for (const std::string& text :
+                 orvel::item_text_lines(static_cast<int>(i) + 1, FORM_B_QUESTIONS[i])) {
+                QCOMPARE(lines[next].text, text);
+                QCOMPARE(lines[next].size, 10);
+                QCOMPARE(lines[next].gap, 12);
+                ++next;
+            }
+            QCOMPARE(lines[next].text, std::string("   Unaided: C    Aided: F"));
+            QCOMPARE(lines[next].size, 10);
+            QCOMPARE(lines[next].gap, 16);
+            ++next;
+        }
+        QCOMPARE(next, lines.size());
+    }
+
+    void empty_record_prints_empty_values() {
+        SessionRecord r;  // as from a file that lacks the test date and the arrays
+        const std::vector<ReportLine> lines = report_lines(r, {"Only item."});
+        QCOMPARE(lines[4].text, std::string("Name:  "));
+        QCOMPARE(lines[5].text, std::string("Test Date: "));
+        QCOMPARE(lines[6].text, std::string("Date of Birth:    Age: "));
+        QCOMPARE(lines[16].text, std::string("Unaided Global: None"));
+        QCOMPARE(lines.back().text, std::string("   Unaided: -    Aided: -"));
+    }
+
+    void answers_data() {
+        QTest::addColumn<QStringList>("unaided");  // "absent" for no array at all
+        QTest::addColumn<QStringList>("aided");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("answered and unanswered")
+            << QStringList{"A", "", "G"} << QStringList{"", "B", "C"}
+            << QStringList{"A/-", "-/B", "G/C"};
+        QTest::newRow("short arrays from a file")
+            << QStringList{"D"} << QStringList{} << QStringList{"D/-", "-/-", "-/-"};
+        QTest::newRow("no arrays")
+            << QStringList{"absent"} << QStringList{"absent"} << QStringList{"-/-", "-/-", "-/-"};
+        QTest::newRow("other text printed as held")
+            << QStringList{"x", " ", "AB"} << QStringList{"a", "", ""}
+            << QStringList{"x/a", " /-", "AB/-"};
+    }
+
+    void answers() {
+        QFETCH(QStringList, unaided);
+        QFETCH(QStringList, aided);
+        QFETCH(QStringList, expected);
+        auto array = [](const QStringList& list) -> std::optional<Answers> {
+            if (list == QStringList{"absent"}) return std::nullopt;
+            Answers a;
+            for (const QString& s : list) a.push_back(utf8(s));
+            return a;
+        };
+        SessionRecord r;
+        r.responses_unaided = array(unaided);
+        r.responses_aided = array(aided);
+        const std::vector<ReportLine> lines = report_lines(r, {"One.", "Two.", "Three."});
+        QStringList answer_lines;
+        for (const ReportLine& line : lines) {
+            if (line.gap == 16) answer_lines << QString::fromStdString(line.text);
+        }
+        QStringList wanted;
+        for (const QString& pair : expected) {
+            wanted << "   Unaided: " + pair.section('/', 0, 0) +
+                          "    Aided: " + pair.section('/', 1);
+        }
+        QCOMPARE(answer_lines, wanted);
+    }
+
+    void scores_data() {
+        QTest::addColumn<StoredScore>("score");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("exactly 50") << StoredScore(ScoreValue::real(50.0)) << "50.0";
+        QTest::newRow("mean of 18 items")
+            << StoredScore(ScoreValue::real(60.0 + 5.0 / 18.0)) << "60.27777777777778";
+        QTest::newRow("negative benefit") << StoredScore(ScoreValue::real(-3.5)) << "-3.5";
+        QTest::newRow("integer read from a file") << StoredScore(ScoreValue::integer(42)) << "42";
+        QTest::newRow("absent") << StoredScore() << "None";
+    }
+
+    void scores() {
+        QFETCH(StoredScore, score);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(report_score_text(score)), text);
+    }
+
+    void item_text_lines_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        const QString x40 = repeat("x", 40);
+        QTest::newRow("90 characters stay whole")
+            << 1 << x40 + " " + repeat("y", 46) << QStringList{"1. " + x40 + " " + repeat("y", 46)};
+        QTest::newRow("91 characters break at the last blank")
+            << 1 << x40 + " " + repeat("y", 20) + " " + repeat("z", 26)
+            << QStringList{"1. " + x40 + " " + repeat("y", 20), "   " + repeat("z", 26)};
+        QTest::newRow("a blank as the 90th character")
+            << 1 << repeat("x", 86) + " zz" << QStringList{"1. " + repeat("x", 86), "   zz"};
+        QTest::newRow("a blank as the 91st character is out of reach")
+            << 1 << x40 + " " + repeat("y", 46) + " zz"
+            << QStringList{"1. " + x40, "   " + repeat("y", 46) + " zz"};
+        QTest::newRow("no blank after the number")
+            << 1 << repeat("x", 100)
+            << QStringList{"1. " + repeat("x", 87), "   " + repeat("x", 13)};
+        QTest::newRow("no blank after a continuation's three blanks")
+            << 1 << repeat("a", 10) + " " + repeat("b", 100)
+            << QStringList{"1. " + repeat("a", 10), "   " + repeat("b", 87),
+                           "   " + repeat("b", 13)};
+        QTest::newRow("two-digit number, 90 characters")
+            << 12 << repeat("x", 86) << QStringList{"12. " + repeat("x", 86)};
+        QTest::newRow("two-digit number, 91 characters")
+            << 12 << "x " + repeat("y", 85) << QStringList{"12. x", "   " + repeat("y", 85)};
+        QTest::newRow("counted in characters, not bytes")
+            << 1 << repeat("\u00e9", 43) + " " + repeat("\u2019", 43)
+            << QStringList{"1. " + repeat("\u00e9", 43) + " " + repeat("\u2019", 43)};
+        QTest::newRow("91 characters of two- and three-byte letters")
+            << 1 << repeat("\u2019", 88)
+            << QStringList{"1. " + repeat("\u2019", 87), "   " + repeat("\u2019", 1)};
+        QTest::newRow("short") << 7 << "Short." << QStringList{"7. Short."};
+    }
+
+    void item_text_lines() {
+        QFETCH(int, number);
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(qlist(orvel::item_text_lines(number, utf8(text))), lines);
+    }
+
+    void shipped_items_take_one_or_two_lines() {
+        for (const ItemTexts* form : {&FORM_A_QUESTIONS, &FORM_B_QUESTIONS}) {
+            for (std::size_t i = 0; i < form->size(); ++i) {
+                const auto lines = orvel::item_text_lines(static_cast<int>(i) + 1, (*form)[i]);
+                QVERIFY(lines.size() == 1 || lines.size() == 2);
+                for (const std::string& line : lines) QVERIFY(characters(line) <= 90);
+            }
+        }
+    }
+
+    void fixed_line_heights() {
+        const auto pages = lay_out_pages(report_lines(filled_record(), FORM_A_QUESTIONS));
+        const std::vector<std::pair<std::string, int>> expected = {
+            {"ORVEL Questionnaire Report", 752},
+            {"Publisher:", 732},
+            {"Patient Information", 706},
+            {"Name:", 688},
+            {"Test Configuration", 616},
+            {"Global Scores-Frequency of Problems", 550},
+            {"Item Responses", 484},
+            {"1. ", 466}};
+        for (const auto& [start, y] : expected) {
+            int page = 0;
+            const PlacedLine* line = find_line(pages, start, &page);
+            QVERIFY2(line != nullptr, start.c_str());
+            QCOMPARE(page, 1);
+            QCOMPARE(line->y, y);
+        }
+    }
+
+    void either_form_fills_two_pages_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("A") << "A";
+        QTest::newRow("B") << "B";
+    }
+
+    void either_form_fills_two_pages() {
+        QFETCH(QString, form);
+        const auto pages =
+            lay_out_pages(report_lines(filled_record(), form_for_code(utf8(form)).questions));
+        QCOMPARE(pages.size(), std::size_t{2});
+        QVERIFY(pages[1].front().text.rfind("13. ", 0) == 0);
+        QCOMPARE(pages[1].front().y, 752);
+        QVERIFY(pages[0].back().text.rfind("   Unaided:", 0) == 0);  // item 12's answers
+        for (const ReportPage& page : pages) {
+            for (const PlacedLine& line : page) {
+                QVERIFY(line.y >= 60 && line.y <= 752);
+            }
+        }
+    }
+
+    void page_breaks_data() {
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("a line at 70 leaves 58: new page")
+            << QList<int>{682, 12, 12} << QStringList{"1:752", "1:70", "2:752"};
+        QTest::newRow("a line at 72 leaves 60: same page")
+            << QList<int>{680, 12, 12, 12} << QStringList{"1:752", "1:72", "1:60", "2:752"};
+        QTest::newRow("a break after the last line adds no page")
+            << QList<int>{682, 12} << QStringList{"1:752", "1:70"};
+        QTest::newRow("every page starts at 752")
+            << QList<int>{700, 12, 700, 12} << QStringList{"1:752", "2:752", "2:740", "3:752"};
+    }
+
+    void page_breaks() {
+        QFETCH(QList<int>, gaps);
+        QFETCH(QStringList, places);
+        std::vector<ReportLine> lines;
+        for (int gap : gaps) lines.push_back({"line", 10, gap});
+        QCOMPARE(::places(lines), places);
+    }
+
+    void winansi_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ASCII") << "Name: O'Neil-Smith, 12/20/2026 (76)"
+                               << QByteArray("Name: O'Neil-Smith, 12/20/2026 (76)");
+        QTest::newRow("en dash") << "Unaided \u2013 Aided" << QByteArray("Unaided \x96 Aided");
+        QTest::newRow("typographic quotes") << "\u2018a\u2019 \u201cb\u201d"
+                                            << QByteArray(
+                                                   "\x91"
+                                                   "a\x92 \x93"
+                                                   "b\x94");
+        QTest::newRow("Latin-1 letters")
+            << "Zo\u00eb M\u00fcller \u00c5se" << QByteArray("Zo\xeb M\xfcller \xc5se");
+        QTest::newRow("WinAnsi's own extras") << "\u20ac \u0160\u017e \u0152 \u0178 \u2026"
+                                              << QByteArray("\x80 \x8a\x9e \x8c \x9f \x85");
+        QTest::newRow("other Latin letters as their base letter")
+            << "\u0141ukasz \u0150\u0171 \u0218\u021b \u1ec7 \u01da \u1e9e"
+            << QByteArray("Lukasz Ou St e u \xdf");
+        QTest::newRow("anything else, one per character")
+            << "\u4e2d\u6587 \U0001F600 \u03a9" << QByteArray("?? ? ?");
+        QTest::newRow("control characters and a combining accent")
+            << "a\tb\nc e\u0301" << QByteArray("a?b?c e?");
+        QTest::newRow("no-break space and soft hyphen") << "a\u00a0b\u00adc"
+                                                        << QByteArray(
+                                                               "a\xa0"
+                                                               "b\xad"
+                                                               "c");
+    }
+
+    void winansi() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        const std::string out = to_winansi(utf8(text));
+        QCOMPARE(QByteArray(out.data(), static_cast<qsizetype>(out.size())), bytes);
+        QCOMPARE(static_cast<int>(out.size()), characters(utf8(text)));
+    }
+
+    void winansi_of_broken_utf8() {
+        // A lone continuation byte, a truncated sequence and an encoded surrogate.
+        QCOMPARE(to_winansi("a\x80z"), std::string("a?z"));
+        QCOMPARE(to_winansi("a\xe2\x80"), std::string("a??"));
+        QCOMPARE(to_winansi("\xed\xa0\x80."), std::string("???."));
+    }
+
+#ifdef ORVEL_WITH_PDF
+    void writer_opens_pages_only_for_text() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        writer.set_font("Helvetica", 10);
+        writer.draw_string(40, 752, "first page");
+        writer.end_page();
+        writer.end_page();
+        writer.draw_string(40, 752, "");
+        writer.end_page();
+        const QByteArray pdf = QByteArray::fromStdString(writer.finish());
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/Count 1\n"));
+        QVERIFY(pdf.contains("/MediaBox [ 0 0 612 792 ]"));
+        // The standard font, referred to by name and not embedded.
+        QVERIFY(pdf.contains("/BaseFont /Helvetica\n"));
+        QVERIFY(pdf.contains("/Encoding /WinAnsiEncoding"));
+        QVERIFY(!pdf.contains("/FontFile"));
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 700, "spent"));
+    }
+
+    void writer_refuses_an_unknown_font() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.set_font("No Such Font", 10));
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 752, "no font chosen"));
+    }
+
+    void writer_without_text_gives_one_empty_page() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 1\n"));
+    }
+
+    void full_report_document() {
+        const auto pages = lay_out_pages(report_lines(filled_record(), FORM_A_QUESTIONS));
+        const QByteArray pdf = QByteArray::fromStdString(report_pdf(pages));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/Count 2\n"));
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+    }
+#endif
+};
+
+QTEST_APPLESS_MAIN(ReportTest)
+#include "test_report.moc"

@@ -1,0 +1,511 @@
+// "Save as PDF...": the dialog, the report's pages as a PDF reader sees them, the
+// checks of qpdf and pdffonts, and the failures.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/pdf_availability.h"
+#include "session/session_record.h"
+#include "support/app_fixture.h"
+
+#ifdef ORVEL_HAVE_POPPLER
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
+#endif
+
+using namespace orvel;
+using namespace orvel::testing;
+
+namespace {
+
+// One line of a page as a reader extracts it: its words joined by one blank, the
+// left edge of its first word and its baseline above the page's bottom edge.
+struct PdfLine {
+    QString text;
+    double x = 0;
+    int y = 0;
+};
+
+struct PdfPage {
+    double width = 0;
+    double height = 0;
+    QList<PdfLine> lines;  // top to bottom
+};
+
+#ifdef ORVEL_HAVE_POPPLER
+
+// poppler's word boxes run from the font's ascent to its descent; Helvetica's are
+// 718 and -207 thousandths of the size, so the baseline lies 718/925 of the way down.
+constexpr double HELVETICA_ASCENT_SHARE = 718.0 / 925.0;
+
+QList<PdfPage> read_pdf(const QString& path) {
+    QList<PdfPage> pages;
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    if (!doc) return pages;
+    for (int i = 0; i < doc->pages(); ++i) {
+        std::unique_ptr<poppler::page> page(doc->create_page(i));
+        PdfPage out;
+        const poppler::rectf box = page->page_rect();
+        out.width = box.width();
+        out.height = box.height();
+        struct Word {
+            int y;
+            double x;
+            QString text;
+        };
+        QList<Word> words;
+        for (const poppler::text_box& word : page->text_list()) {
+            const poppler::rectf b = word.bbox();
+            const double baseline = out.height - (b.top() + b.height() * HELVETICA_ASCENT_SHARE);
+            const poppler::byte_array text = word.text().to_utf8();
+            words.append({static_cast<int>(std::lround(baseline)), b.x(),
+                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))});
+        }
+        std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+            return a.y != b.y ? a.y > b.y : a.x < b.x;
+        });
+        for (const Word& word : words) {
+            if (!out.lines.isEmpty() && out.lines.back().y == word.y) {
+                out.lines.back().text += " " + word.text;
+            } else {
+                out.lines.append({word.text, word.x, word.y});
+            }
+        }
+        pages.append(out);
+    }
+    return pages;
+}
+
+#endif
+
+// The page (1-based) and line that begin with `start`, or page 0.
+std::pair<int, PdfLine> find_line(const QList<PdfPage>& pages, const QString& start) {
+    for (int p = 0; p < pages.size(); ++p) {
+        for (const PdfLine& line : pages[p].lines) {
+            if (line.text.startsWith(start)) return {p + 1, line};
+        }
+    }
+    return {0, {}};
+}
+
+// The line after the one that begins with `start`, across pages.
+std::pair<int, PdfLine> line_after(const QList<PdfPage>& pages, const QString& start) {
+    bool found = false;
+    for (int p = 0; p < pages.size(); ++p) {
+        for (const PdfLine& line : pages[p].lines) {
+            if (found) return {p + 1, line};
+            found = line.text.startsWith(start);
+        }
+    }
+    return {0, {}};
+}
+
+QStringList all_texts(const QList<PdfPage>& pages) {
+    QStringList texts;
+    for (const PdfPage& page : pages) {
+        for (const PdfLine& line : page.lines) texts << line.text;
+    }
+    return texts;
+}
+
+bool have_program(const char* path) {
+    return !QString(path).isEmpty() && !QString(path).endsWith("NOTFOUND");
+}
+
+QString run(const char* program, const QStringList& arguments, int* exit_code) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+// A long item text that the report prints on two lines.
+QString two_line_item(int n) {
+    return QString("Long item %1 ").arg(n) + QString("with many words ").repeated(6) + "to wrap.";
+}
+
+}  // namespace
+
+// QSKIP returns from the function it stands in, so these stand in each test.
+#define SKIP_WITHOUT_PDF() \
+    if (!pdf_writer_available()) QSKIP("built without libharu: no PDF is written")
+
+#ifdef ORVEL_HAVE_POPPLER
+#define SKIP_WITHOUT_READER() SKIP_WITHOUT_PDF()
+#else
+#define SKIP_WITHOUT_READER() QSKIP("poppler-cpp is not installed: the PDF cannot be read back")
+#endif
+
+class PdfReportTest : public QObject {
+    Q_OBJECT
+
+    bool available_at_start_ = false;
+    std::unique_ptr<AppFixture> f_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    OrvelApp& app() { return f_->app(); }
+    FakeDialogs& dialogs() { return f_->dialogs(); }
+
+    // Saves the report to `name` in the test's folder, answering the dialog.
+    QString save(const QString& name = "report.pdf") {
+        const QString path = dir_->filePath(name);
+        dialogs().next_path(path);
+        app().save_as_pdf();
+        return path;
+    }
+
+    // Saves and reads the report back; checks that it was reported saved.
+    QList<PdfPage> save_and_read() {
+        const QString path = save();
+        const QList<DialogCall> boxes = dialogs().messages();
+        if (boxes.size() != 1 || boxes[0].title != "Saved") {
+            qWarning() << "unexpected boxes" << (boxes.isEmpty() ? QString() : boxes[0].text);
+            return {};
+        }
+#ifdef ORVEL_HAVE_POPPLER
+        return read_pdf(path);
+#else
+        return {};
+#endif
+    }
+
+    void answer_all(const QString& unaided, const QString& aided) {
+        app().responses_unaided = Answers(18, unaided.toStdString());
+        app().responses_aided = Answers(18, aided.toStdString());
+    }
+
+private slots:
+    void initTestCase() { available_at_start_ = pdf_writer_available(); }
+
+    void init() {
+        f_ = std::make_unique<AppFixture>(FIXED_TODAY, false);
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void cleanup() {
+        f_.reset();
+        dir_.reset();
+        set_pdf_available_for_tests(available_at_start_);
+    }
+
+    // ---- Without a PDF writer --------------------------------------------------
+
+    void not_available_shows_the_box_only() {
+        set_pdf_available_for_tests(false);
+        f_->choose("A", "paged", "both");
+        answer_all("D", "F");
+        dialogs().next_path(dir_->filePath("never.pdf"));
+        app().save_as_pdf();
+
+        QCOMPARE(dialogs().calls.size(), 1);
+        const DialogCall box = dialogs().calls[0];
+        QCOMPARE(box.kind, QString("error"));
+        QCOMPARE(box.title, QString("PDF not available"));
+        QVERIFY(box.text.contains("libharu"));
+        QVERIFY(box.text.contains("libhpdf-dev"));
+        QVERIFY(box.text.contains("rebuild"));
+        QVERIFY(!app().global_unaided);  // no scoring
+        QVERIFY(QDir(dir_->path()).isEmpty());
+    }
+
+    void built_without_libharu() {
+#ifdef ORVEL_WITH_PDF
+        QSKIP("built with libharu");
+#else
+        QVERIFY(!pdf_writer_available());
+        app().save_as_pdf();
+        QCOMPARE(dialogs().calls.size(), 1);
+        QCOMPARE(dialogs().calls[0].title, QString("PDF not available"));
+#endif
+    }
+
+    // ---- The dialog --------------------------------------------------------------
+
+    void proposed_name_data() {
+        QTest::addColumn<QString>("last_name");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("no last name") << ""
+                                      << "ORVEL_report_ORVEL";
+        QTest::newRow("only blanks") << "   "
+                                     << "_ORVEL";
+        QTest::newRow("blanks inside and around") << "  van der  Berg "
+                                                  << "van_der__Berg_ORVEL";
+        QTest::newRow("tab inside kept, tabs around trimmed") << "\tO\tNeil\t"
+                                                              << "O\tNeil_ORVEL";
+        QTest::newRow("letters outside WinAnsi") << "\u0141uk \u4e2d"
+                                                 << "\u0141uk_\u4e2d_ORVEL";
+    }
+
+    void proposed_name() {
+        SKIP_WITHOUT_PDF();
+        QFETCH(QString, last_name);
+        QFETCH(QString, proposed);
+        app().var_last_name.set(last_name);
+        dialogs().next_cancel();
+        app().save_as_pdf();
+
+        QCOMPARE(dialogs().calls.size(), 1);
+        const DialogCall call = dialogs().calls[0];
+        QCOMPARE(call.kind, QString("save_file"));
+        QCOMPARE(call.title, QString("Save ORVEL report as PDF"));
+        QCOMPARE(call.text, proposed);
+        QCOMPARE(call.default_suffix, QString("pdf"));
+        QCOMPARE(call.types.size(), 2);
+        QCOMPARE(call.types[0].label, QString("PDF files"));
+        QCOMPARE(call.types[0].pattern, QString("*.pdf"));
+        QCOMPARE(call.types[1].label, QString("All files"));
+        QCOMPARE(call.types[1].pattern, QString("*.*"));
+    }
+
+    void cancel_changes_nothing() {
+        SKIP_WITHOUT_PDF();
+        f_->choose("A", "paged", "both");
+        answer_all("D", "F");
+        app().global_unaided = ScoreValue::integer(7);
+        dialogs().next_cancel();
+        app().save_as_pdf();
+
+        QCOMPARE(dialogs().calls.size(), 1);  // the dialog alone
+        QCOMPARE(app().global_unaided, StoredScore(ScoreValue::integer(7)));
+        QVERIFY(!app().global_aided);
+        QVERIFY(QDir(dir_->path()).isEmpty());
+    }
+
+    // ---- The written report ------------------------------------------------------
+
+    void full_report_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("Form A") << "A";
+        QTest::newRow("Form B") << "B";
+    }
+
+    void full_report() {
+        SKIP_WITHOUT_READER();
+        QFETCH(QString, form);
+        f_->choose(form, "paged", "both");
+        app().current_questions = form_for_code(form.toStdString()).questions;
+        app().var_first_name.set("Ana");
+        app().var_last_name.set("Moreau");
+        answer_all("C", "F");
+        const QString path = dir_->filePath("report.pdf");
+        const QList<PdfPage> pages = save_and_read();
+
+        QCOMPARE(dialogs().messages()[0].text, "PDF saved:\n" + path);
+        QCOMPARE(pages.size(), 2);
+        for (const PdfPage& page : pages) {
+            QCOMPARE(page.width, 612.0);
+            QCOMPARE(page.height, 792.0);
+            for (const PdfLine& line : page.lines) QVERIFY(line.y >= 60 && line.y <= 752);
+        }
+        const QList<std::pair<QString, int>> fixed = {{"ORVEL Questionnaire Report", 752},
+                                                      {"Publisher: Vantelle", 732},
+                                                      {"Patient Information", 706},
+                                                      {"Name: Ana Moreau", 688},
+                                                      {"Test Configuration", 616},
+                                                      {"Global Scores-Frequency of Problems", 550},
+                                                      {"Item Responses", 484},
+                                                      {"1. ", 466}};
+        for (const auto& [start, y] : fixed) {
+            const auto [page, line] = find_line(pages, start);
+            QVERIFY2(page == 1, qPrintable(start));
+            QCOMPARE(line.y, y);
+            QCOMPARE(line.x, 40.0);
+        }
+        QCOMPARE(find_line(pages, "Form: ").second.text, "Form: " + form);
+        QCOMPARE(pages[1].lines[0].text.left(4), QString("13. "));
+        QCOMPARE(pages[1].lines[0].y, 752);
+        QCOMPARE(pages[0].lines.back().text, QString("Unaided: C Aided: F"));  // item 12
+        // The en dash and the item texts' typographic apostrophes print as themselves.
+        QVERIFY(find_line(pages, "Benefit (Unaided \u2013 Aided): ").first == 1);
+        QVERIFY(all_texts(pages).join(" ").contains("\u2019"));
+        QVERIFY(!all_texts(pages).join(" ").contains("?"));
+        // Answer lines stand three blanks in from the left edge.
+        QVERIFY(find_line(pages, "Unaided: C").second.x > 40.0);
+    }
+
+    void qpdf_and_pdffonts_accept_it() {
+        SKIP_WITHOUT_PDF();
+        if (!have_program(QPDF_PROGRAM) || !have_program(PDFFONTS_PROGRAM)) {
+            QSKIP("qpdf or pdffonts is not installed");
+        }
+        f_->choose("A", "all", "both");
+        answer_all("A", "G");
+        const QString path = save();
+        QCOMPARE(dialogs().messages()[0].title, QString("Saved"));
+
+        int code = 0;
+        const QString check = run(QPDF_PROGRAM, {"--check", path}, &code);
+        QVERIFY2(code == 0, qPrintable(check));
+        QVERIFY2(check.contains("No syntax or stream encoding errors"), qPrintable(check));
+
+        const QStringList fonts =
+            run(PDFFONTS_PROGRAM, {path}, &code).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(code, 0);
+        QCOMPARE(fonts.size(), 3);  // two heading lines, one font
+        const QStringList columns = fonts[2].simplified().split(' ');
+        // name, type (two words), encoding, embedded, subset, unicode map, object id
+        QCOMPARE(columns.mid(0, 5), (QStringList{"Helvetica", "Type", "1", "WinAnsi", "no"}));
+    }
+
+    void scores_as_computed_and_absent() {
+        SKIP_WITHOUT_READER();
+        f_->choose("A", "paged", "unaided");
+        answer_all("D", "");
+        const QList<PdfPage> pages = save_and_read();
+        QCOMPARE(find_line(pages, "Unaided Global:").second.text, QString("Unaided Global: 50.0"));
+        QCOMPARE(find_line(pages, "Aided Global:").second.text, QString("Aided Global: None"));
+        QCOMPARE(find_line(pages, "Benefit").second.text,
+                 QString("Benefit (Unaided \u2013 Aided): None"));
+        QCOMPARE(find_line(pages, "Unaided: ").second.text, QString("Unaided: D Aided: -"));
+        QCOMPARE(find_line(pages, "Test type:").second.text, QString("Test type: unaided"));
+    }
+
+    void stored_scores_printed_as_read() {
+        SKIP_WITHOUT_READER();
+        // No form chosen: the scoring changes nothing and the stored scores print.
+        app().global_unaided = ScoreValue::integer(42);
+        app().global_aided = ScoreValue::real(12.5);
+        app().global_benefit = std::nullopt;
+        answer_all("A", "A");
+        const QList<PdfPage> pages = save_and_read();
+        QCOMPARE(app().global_unaided, StoredScore(ScoreValue::integer(42)));
+        QCOMPARE(find_line(pages, "Unaided Global:").second.text, QString("Unaided Global: 42"));
+        QCOMPARE(find_line(pages, "Aided Global:").second.text, QString("Aided Global: 12.5"));
+        QCOMPARE(find_line(pages, "Benefit").second.text,
+                 QString("Benefit (Unaided \u2013 Aided): None"));
+        QCOMPARE(find_line(pages, "Form:").second.text, QString("Form:"));
+    }
+
+    void form_line_and_items_follow_their_own_sources() {
+        SKIP_WITHOUT_READER();
+        // The Patient page says B while the items shown last were Form A's.
+        f_->choose("B", "paged", "unaided");
+        app().current_questions = {"Only item of the list shown last."};
+        const QList<PdfPage> pages = save_and_read();
+        QCOMPARE(find_line(pages, "Form:").second.text, QString("Form: B"));
+        QCOMPARE(find_line(pages, "1. ").second.text,
+                 QString("1. Only item of the list shown last."));
+        QCOMPARE(find_line(pages, "2. ").first, 0);
+    }
+
+    void page_breaks_data() {
+        // Item lines (one or two text lines each) from the first item at 466: a
+        // one-line item takes 12 + 16, a two-line one 12 + 12 + 16.
+        QTest::addColumn<QString>("shape");  // "1" or "2" per item
+        QTest::addColumn<QString>("last_text");
+        QTest::addColumn<int>("last_y");
+        QTest::addColumn<int>("next_page");
+        QTest::addColumn<int>("next_y");
+        QTest::newRow("a line at 70 leaves 58: the next starts page 2") << "1111111222221"
+                                                                        << "13. " << 70 << 2 << 752;
+        QTest::newRow("a line at 74 leaves 62: the next stays on page 1")
+            << "1111111111111111"
+            << "15. " << 74 << 1 << 62;
+    }
+
+    void page_breaks() {
+        SKIP_WITHOUT_READER();
+        QFETCH(QString, shape);
+        QFETCH(QString, last_text);
+        QFETCH(int, last_y);
+        QFETCH(int, next_page);
+        QFETCH(int, next_y);
+        ItemTexts items;
+        for (int i = 0; i < shape.size(); ++i) {
+            items.push_back(shape[i] == '1' ? QString("Short item %1.").arg(i + 1).toStdString()
+                                            : two_line_item(i + 1).toStdString());
+        }
+        app().current_questions = items;
+        const QList<PdfPage> pages = save_and_read();
+        const auto [page, line] = find_line(pages, last_text);
+        QCOMPARE(page, 1);
+        QCOMPARE(line.y, last_y);
+        const auto [after_page, after] = line_after(pages, last_text);
+        QVERIFY(after.text.startsWith("Unaided:"));
+        QCOMPARE(after_page, next_page);
+        QCOMPARE(after.y, next_y);
+        QCOMPARE(pages.size(), 2);
+    }
+
+    void long_item_lines() {
+        SKIP_WITHOUT_READER();
+        // "1. " and 87 characters, some of them two or three bytes long.
+        const QString ninety = QString("It\u2019s caf\u00e9 time ") + QString("x").repeated(72);
+        const QString ninety_one = QString("y").repeated(40) + " " + QString("z").repeated(47);
+        QCOMPARE(("1. " + ninety).size(), 90);
+        QCOMPARE(("2. " + ninety_one).size(), 91);
+        app().current_questions = {ninety.toStdString(), ninety_one.toStdString()};
+        const QList<PdfPage> pages = save_and_read();
+        const QStringList texts = all_texts(pages);
+        const int first = texts.indexOf("1. " + ninety);
+        QVERIFY(first > 0);
+        QCOMPARE(texts[first + 1], QString("Unaided: - Aided: -"));
+        QCOMPARE(texts[first + 2], "2. " + QString("y").repeated(40));
+        QCOMPARE(texts[first + 3], QString("z").repeated(47));
+        QCOMPARE(texts[first + 4], QString("Unaided: - Aided: -"));
+    }
+
+    void text_outside_winansi() {
+        SKIP_WITHOUT_READER();
+        app().var_first_name.set("Zo\u00eb");
+        app().var_last_name.set("\u0141ukasz-N\u014f\u0175ak \u4e2d\u6587");
+        app().var_clinician.set("Dr. \u00c5sa \U0001F600");
+        const QList<PdfPage> pages = save_and_read();
+        QCOMPARE(find_line(pages, "Name:").second.text, QString("Name: Zo\u00eb Lukasz-Nowak ??"));
+        QCOMPARE(find_line(pages, "Clinician:").second.text, QString("Clinician: Dr. \u00c5sa ?"));
+    }
+
+    // ---- Failures ----------------------------------------------------------------
+
+    void unwritable_path_is_an_error() {
+        SKIP_WITHOUT_PDF();
+        f_->choose("A", "paged", "unaided");
+        answer_all("D", "");
+        const QString path = dir_->filePath("missing/folder/report.pdf");
+        dialogs().next_path(path);
+        app().save_as_pdf();
+
+        const QList<DialogCall> boxes = dialogs().messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, QString("error"));
+        QCOMPARE(boxes[0].title, QString("Error"));
+        QVERIFY(boxes[0].text.startsWith("Could not save PDF:\n"));
+        QVERIFY(boxes[0].text.size() > QString("Could not save PDF:\n").size());
+        QVERIFY(!QFile::exists(path));
+        // The scoring before the write stands.
+        QCOMPARE(app().global_unaided, StoredScore(ScoreValue::real(50.0)));
+    }
+
+    void replaces_an_existing_file_whole() {
+        SKIP_WITHOUT_PDF();
+        const QString path = dir_->filePath("report.pdf");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'o'));
+        }
+        save();
+        QCOMPARE(dialogs().messages()[0].title, QString("Saved"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        QVERIFY(!bytes.contains("ooooo"));
+        // Nothing is left beside it.
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"report.pdf"});
+    }
+};
+
+QTEST_MAIN(PdfReportTest)
+#include "test_pdf_report.moc"
