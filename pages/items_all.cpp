@@ -156,12 +156,12 @@ void OrvelApp::show_items_all() {
 
     // The body keeps its natural size (a rescale of the fonts changes it); the
     // scroll area then follows its extent.
-    new EventHook(body, [body](QObject* target, QEvent* event) {
+    body->installEventFilter(new EventHook(body, [body](QObject* target, QEvent* event) {
         if (target == body && event->type() == QEvent::LayoutRequest) {
             body->resize(body->sizeHint());
         }
         return false;
-    });
+    }));
 
     // The wheel scrolls this page wherever it is turned in the application, for as
     // long as the page exists. The event is consumed so that no widget under the
