@@ -2,6 +2,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,9 +10,12 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -52,18 +56,84 @@ void scroll_by_units(QScrollArea* canvas, int units) {
     bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
 }
 
+// Places `widget` with `margins` around it, as grid_place and box_place do, but
+// keeps the margins with a nested layout instead of a wrapper widget: the page has
+// well over a hundred cells, and every widget less makes entering the tab cheaper.
+QBoxLayout* margin_box(QWidget* widget, QMargins margins, Qt::Alignment align) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(margins);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, align);
+    return box;
+}
+
+void cell_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins,
+                Qt::Alignment align = sticky::Fill) {
+    grid->addLayout(margin_box(widget, margins, align), row, column);
+}
+
+void line_place(QBoxLayout* layout, QWidget* widget, QMargins margins,
+                Qt::Alignment align = sticky::Fill) {
+    layout->addLayout(margin_box(widget, margins, align));
+}
+
+// A read-only combo box for one answer letter. QComboBox builds its popup list
+// (nine widgets) on its first font change; with 36 boxes on the page that is most
+// of the cost of entering the tab. This box builds the list when it first opens
+// and measures itself until then.
+class LetterBox : public QComboBox {
+public:
+    static constexpr int WIDTH_IN_CHARACTERS = 4;
+
+    explicit LetterBox(NamedFont& font) : font_(font) {
+        setEditable(false);
+        setMinimumContentsLength(WIDTH_IN_CHARACTERS);
+    }
+
+    void showPopup() override {
+        if (!popup_has_font_) {
+            font_.apply(view());
+            popup_has_font_ = true;
+        }
+        QComboBox::showPopup();
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics = fontMetrics();
+        int width = WIDTH_IN_CHARACTERS * metrics.horizontalAdvance(QLatin1Char('X'));
+        if (!placeholderText().isEmpty()) {
+            width = std::max(width, metrics.boundingRect(placeholderText()).width());
+        }
+        const QSize text(width, std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && findChild<QAbstractItemView*>() == nullptr) {
+            QWidget::changeEvent(event);  // no list yet to follow the font
+            updateGeometry();
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+
+private:
+    NamedFont& font_;
+    bool popup_has_font_ = false;
+};
+
 // A read-only box holding the seven letters, showing and setting `holder`.
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
                             const QString& accessible_name, NamedFont& font) {
-    auto* box = new QComboBox;
+    auto* box = new LetterBox(font);
     box->setObjectName(name);
     box->setAccessibleName(accessible_name);
-    box->setEditable(false);
     for (std::string_view letter : LETTERS) box->addItem(text_of(letter));
-    box->setMinimumContentsLength(4);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     font.apply(box);
-    font.apply(box->view());
     bind_combo(holder, box);
     return box;
 }
@@ -80,7 +150,7 @@ void OrvelApp::show_items_all() {
     outer_grid->setContentsMargins(0, 0, 0, 0);
 
     QFrame* card = make_bordered_frame();
-    grid_place(outer_grid, card, 0, 0, pad(20));
+    cell_place(outer_grid, card, 0, 0, pad(20));
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(1, 1, 1, 1);  // inside the border
     grid->setSpacing(0);
@@ -95,7 +165,7 @@ void OrvelApp::show_items_all() {
     title_layout->setSpacing(0);
     QLabel* title = label_in(font_title, "ORVEL Items");
     title->setObjectName("items_title");
-    box_place(title_layout, title, pad(20, 0, 20, 0), sticky::West);
+    line_place(title_layout, title, pad(20, 0, 20, 0), sticky::West);
     title_layout->addStretch(1);
     QFrame* legend = make_bordered_frame();
     legend->setObjectName("legend_box");
@@ -104,13 +174,13 @@ void OrvelApp::show_items_all() {
     legend_grid->setSpacing(0);
     for (int row = 0; row < ANSWER_STEPS; ++row) {
         const auto& [letter, label] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
-        grid_place(legend_grid, label_in(font_label, text_of(letter)), row, 0, pad_xy(6, 1),
+        cell_place(legend_grid, label_in(font_label, text_of(letter)), row, 0, pad_xy(6, 1),
                    sticky::West);
-        grid_place(legend_grid, label_in(font_label, text_of(label)), row, 1, pad_xy(6, 1),
+        cell_place(legend_grid, label_in(font_label, text_of(label)), row, 1, pad_xy(6, 1),
                    sticky::West);
     }
-    box_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);
-    grid_place(grid, title_row, 1, 0, pad(0, 5, 0, 5), sticky::EastWest);
+    line_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);
+    cell_place(grid, title_row, 1, 0, pad(0, 5, 0, 5), sticky::EastWest);
 
     auto* headings = new QWidget;
     auto* headings_grid = new QGridLayout(headings);
@@ -119,14 +189,14 @@ void OrvelApp::show_items_all() {
     headings_grid->setColumnStretch(0, 5);
     headings_grid->setColumnStretch(1, 1);
     headings_grid->setColumnStretch(2, 1);
-    grid_place(headings_grid, label_in(font_label, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
-    grid_place(headings_grid, label_in(font_label, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0),
+    cell_place(headings_grid, label_in(font_label, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
+    cell_place(headings_grid, label_in(font_label, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0),
                sticky::West);
     if (both) {
-        grid_place(headings_grid, label_in(font_label, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0),
+        cell_place(headings_grid, label_in(font_label, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0),
                    sticky::West);
     }
-    grid_place(grid, headings, 2, 0, pad_xy(20, 5), sticky::EastWest);
+    cell_place(grid, headings, 2, 0, pad_xy(20, 5), sticky::EastWest);
 
     auto* canvas = new QScrollArea;
     canvas->setObjectName("all_items_canvas");
@@ -136,7 +206,7 @@ void OrvelApp::show_items_all() {
     canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set_background(canvas->viewport(), Qt::white);
-    grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
+    cell_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
     all_items_canvas_ = canvas;
 
     auto* body = new QWidget;
@@ -200,11 +270,11 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     label->setMinimumWidth(wrap_length);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     font_label.apply(label);
-    grid_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
+    cell_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
 
     auto unaided = std::make_unique<Bound<QString>>(
         QString::fromStdString(_answer_at(responses_unaided, index)));
-    grid_place(grid,
+    cell_place(grid,
                build_letter_box(*unaided, QString("unaided_letter_%1").arg(index),
                                 "Item " + number + ", unaided answer", font_label),
                0, 1, pad(20, 6, 10, 6), sticky::West);
@@ -213,7 +283,7 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     if (both) {
         auto aided = std::make_unique<Bound<QString>>(
             QString::fromStdString(_answer_at(responses_aided, index)));
-        grid_place(grid,
+        cell_place(grid,
                    build_letter_box(*aided, QString("aided_letter_%1").arg(index),
                                     "Item " + number + ", aided answer", font_label),
                    0, 2, pad(20, 6, 10, 6), sticky::West);
@@ -222,8 +292,8 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
         all_aided_vars.push_back(std::make_unique<Bound<QString>>(QString()));
     }
 
-    box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
-              sticky::EastWest);
+    line_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
+               sticky::EastWest);
 }
 
 void OrvelApp::_copy_all_page_answers_to_arrays() {

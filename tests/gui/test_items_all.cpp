@@ -177,6 +177,7 @@ private slots:
         pick(letter_box(f, "unaided", 3), 3);
         pick(letter_box(f, "aided", 17), 0);
         QCOMPARE(f.app().responses_unaided[3], std::string());  // not before Results
+        QCOMPARE(letter_box(f, "aided", 17)->view()->font(), f.app().font_label.font());
 
         f.select_tab(2);
         QCOMPARE(f.app().responses_unaided, answers({{0, "E"}, {3, "D"}, {5, "C"}}));
