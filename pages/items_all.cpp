@@ -78,9 +78,9 @@ void line_place(QBoxLayout* layout, QWidget* widget, QMargins margins,
 }
 
 // A read-only combo box for one answer letter. QComboBox builds its popup list
-// (nine widgets) on its first font change; with 36 boxes on the page that is most
-// of the cost of entering the tab. This box builds the list when it first opens
-// and measures itself until then.
+// (nine widgets) on its first font change; with 36 boxes on the page that made up
+// two thirds of the page's widgets. This box builds the list when it first opens
+// and measures itself, four characters wide, until then.
 class LetterBox : public QComboBox {
 public:
     static constexpr int WIDTH_IN_CHARACTERS = 4;
