@@ -209,6 +209,13 @@ private:
     QPointer<QScrollArea> all_items_canvas_;  // present while the all-items page is built
     QPointer<EventHook> wheel_rule_;
 
+    // Entry `index` of an answer array, or "" past its end.
+    static const std::string& _answer_at(const Answers& answers, std::size_t index);
+    // Writes entry `index` when the array has it; never grows the array.
+    static void _store_answer(Answers& answers, std::size_t index, const std::string& letter);
+    // Builds one bordered row of the all-items page into `body`.
+    void _build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both);
+
     // ---- Font scaling and tooltip ----------------------------------------------
     QPointer<EventHook> resize_hook_;
     QPointer<EventHook> hover_hook_;

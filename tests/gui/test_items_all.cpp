@@ -1,0 +1,413 @@
+// The all-items page: its rows and letter boxes, the copy of its answers on
+// entering Results, and the wheel rule.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "app/wrap_label.h"
+#include "questionnaire/constants.h"
+#include "support/app_fixture.h"
+
+using namespace orvel;
+using namespace orvel::testing;
+
+namespace {
+
+void settle() { QCoreApplication::processEvents(); }
+
+// The offscreen platform cannot raise a popup or grab the keyboard for it, and
+// says so on every pick; the popups work all the same.
+QtMessageHandler default_handler = nullptr;
+void quiet_popups(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == "This plugin does not support raise()" ||
+        message == "This plugin does not support grabbing the keyboard") {
+        return;
+    }
+    default_handler(type, context, message);
+}
+
+void enter_items(AppFixture& f) {
+    f.select_tab(0);
+    f.select_tab(1);
+    settle();
+}
+
+// Enters Results from the Patient tab, so that the tab dispatch runs.
+void enter_results(AppFixture& f) {
+    f.select_tab(0);
+    f.select_tab(2);
+}
+
+QComboBox* letter_box(AppFixture& f, const QString& column, int index) {
+    return f.find<QComboBox>(QString("%1_letter_%2").arg(column).arg(index));
+}
+
+// A deliberate pick: open the list, move to the letter, press Return.
+void pick(QComboBox* box, int position) {
+    QVERIFY(box != nullptr);
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    view->setCurrentIndex(view->model()->index(position, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!view->isVisible());
+}
+
+// Sends one wheel turn to `target`; returns whether something took the event.
+bool turn_wheel(QWidget* target, int delta) {
+    const QPointF inside(2, 2);
+    QWheelEvent event(inside, target->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+QScrollArea* canvas(AppFixture& f) { return f.find<QScrollArea>("all_items_canvas"); }
+
+QString shown(QComboBox* box) {
+    return box->currentIndex() >= 0 ? box->currentText() : box->placeholderText();
+}
+
+Answers answers(std::initializer_list<std::pair<int, std::string>> entries) {
+    Answers result(18, "");
+    for (const auto& [index, letter] : entries) result[index] = letter;
+    return result;
+}
+
+}  // namespace
+
+class ItemsAllTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { default_handler = qInstallMessageHandler(quiet_popups); }
+    void cleanupTestCase() { qInstallMessageHandler(default_handler); }
+
+    void page_layout_data() {
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("both, Form A") << "both"
+                                      << "A";
+        QTest::newRow("unaided, Form B") << "unaided"
+                                         << "B";
+    }
+
+    void page_layout() {
+        QFETCH(QString, test_type);
+        QFETCH(QString, form);
+        AppFixture f;
+        f.choose(form, "all", test_type);
+        enter_items(f);
+        const bool both = test_type == "both";
+        const ItemTexts& items = form == "A" ? FORM_A_QUESTIONS : FORM_B_QUESTIONS;
+
+        QCOMPARE(f.app().mode, std::optional<QString>("all"));
+        QCOMPARE(f.find<QLabel>("items_title")->text(), QString("ORVEL Items"));
+        QStringList texts;
+        for (const QLabel* label : f.app().tab_items->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        QVERIFY(texts.contains("Item"));
+        QVERIFY(texts.contains("Unaided (A–G)"));
+        QCOMPARE(texts.contains("Aided (A–G)"), both);
+
+        QStringList legend;
+        for (const QLabel* label : f.find<QWidget>("legend_box")->findChildren<QLabel*>()) {
+            legend << label->text();
+        }
+        QCOMPARE(legend,
+                 QStringList({"A", "Always (99%)", "B", "Almost Always (87%)", "C",
+                              "Generally (75%)", "D", "Half-the-time (50%)", "E",
+                              "Occasionally (25%)", "F", "Seldom (12%)", "G", "Never (1%)"}));
+
+        for (int i = 0; i < 18; ++i) {
+            QCOMPARE(f.find<QLabel>(QString("item_label_%1").arg(i))->text(),
+                     QString("%1. ").arg(i + 1) + QString::fromStdString(items[i]));
+            QComboBox* unaided = letter_box(f, "unaided", i);
+            QVERIFY(!unaided->isEditable());
+            QCOMPARE(unaided->count(), ANSWER_STEPS);
+            QCOMPARE(unaided->itemText(0), QString("A"));
+            QCOMPARE(unaided->itemText(6), QString("G"));
+            QCOMPARE(unaided->accessibleName(), QString("Item %1, unaided answer").arg(i + 1));
+            QComboBox* aided = letter_box(f, "aided", i);
+            QCOMPARE(aided != nullptr, both);
+            if (aided)
+                QCOMPARE(aided->accessibleName(), QString("Item %1, aided answer").arg(i + 1));
+        }
+        QVERIFY(f.find<QLabel>("item_label_18") == nullptr);
+        QCOMPARE(f.app().all_unaided_vars.size(), std::size_t(18));
+        QCOMPARE(f.app().all_aided_vars.size(), std::size_t(18));
+    }
+
+    // Whatever an array holds is shown, and what was not picked again goes back
+    // unchanged, even a value that is not a letter.
+    void boxes_show_the_arrays_and_copy_them_back() {
+        AppFixture f;
+        const Answers unaided = answers({{0, "B"}, {2, "X"}, {3, "a"}});
+        const Answers aided = answers({{0, "G"}, {2, "zz"}});
+        f.app().responses_unaided = unaided;
+        f.app().responses_aided = aided;
+        f.choose("A", "all", "both");
+        enter_items(f);
+
+        QCOMPARE(letter_box(f, "unaided", 0)->currentText(), QString("B"));
+        QCOMPARE(letter_box(f, "unaided", 1)->currentIndex(), -1);
+        QCOMPARE(shown(letter_box(f, "unaided", 1)), QString());
+        QCOMPARE(shown(letter_box(f, "unaided", 2)), QString("X"));
+        QCOMPARE(shown(letter_box(f, "unaided", 3)), QString("a"));
+        QCOMPARE(shown(letter_box(f, "aided", 0)), QString("G"));
+        QCOMPARE(shown(letter_box(f, "aided", 2)), QString("zz"));
+
+        enter_results(f);
+        QCOMPARE(f.app().responses_unaided, unaided);
+        QCOMPARE(f.app().responses_aided, aided);
+    }
+
+    void picked_letters_reach_the_arrays_on_entering_results() {
+        AppFixture f;
+        f.app().responses_unaided = answers({{0, "A"}, {5, "C"}});
+        f.choose("A", "all", "both");
+        enter_items(f);
+        pick(letter_box(f, "unaided", 0), 4);
+        pick(letter_box(f, "unaided", 3), 3);
+        pick(letter_box(f, "aided", 17), 0);
+        QCOMPARE(f.app().responses_unaided[3], std::string());  // not before Results
+        QCOMPARE(letter_box(f, "aided", 17)->view()->font(), f.app().font_label.font());
+
+        f.select_tab(2);
+        QCOMPARE(f.app().responses_unaided, answers({{0, "E"}, {3, "D"}, {5, "C"}}));
+        QCOMPARE(f.app().responses_aided, answers({{17, "A"}}));
+        QVERIFY(f.app().global_unaided.has_value());
+    }
+
+    void picks_are_discarded_by_a_visit_elsewhere() {
+        AppFixture f;
+        f.app().responses_unaided = answers({{1, "F"}});
+        f.choose("A", "all", "unaided");
+        enter_items(f);
+        pick(letter_box(f, "unaided", 1), 0);
+        pick(letter_box(f, "unaided", 2), 0);
+
+        enter_items(f);  // by way of the Patient tab
+        QCOMPARE(letter_box(f, "unaided", 1)->currentText(), QString("F"));
+        QCOMPARE(letter_box(f, "unaided", 2)->currentIndex(), -1);
+        QCOMPARE(f.app().responses_unaided, answers({{1, "F"}}));
+    }
+
+    // The aided column is copied by the test type on the Patient page at the time
+    // of the copy, not by the one the page was built for.
+    void the_aided_copy_follows_the_test_type_of_the_moment() {
+        AppFixture f;
+        f.app().responses_aided = answers({{0, "C"}, {9, "D"}});
+        f.choose("A", "all", "unaided");
+        enter_items(f);
+        pick(letter_box(f, "unaided", 0), 1);
+        enter_results(f);
+        QCOMPARE(f.app().responses_unaided[0], std::string("B"));
+        QCOMPARE(f.app().responses_aided, answers({{0, "C"}, {9, "D"}}));
+
+        f.app().var_test_type.set("both");
+        enter_results(f);
+        QCOMPARE(f.app().responses_aided, Answers(18, ""));
+
+        enter_items(f);
+        pick(letter_box(f, "aided", 4), 6);
+        f.app().var_test_type.set("unaided");
+        enter_results(f);
+        QCOMPARE(f.app().responses_aided, Answers(18, ""));
+    }
+
+    void nothing_is_copied_once_the_page_is_gone_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Items entered with no layout") << "missing choice";
+        QTest::newRow("Items rebuilt one item per page") << "paged";
+        QTest::newRow("tab cleared, as opening a session does") << "cleared";
+    }
+
+    void nothing_is_copied_once_the_page_is_gone() {
+        QFETCH(QString, how);
+        AppFixture f;
+        f.choose("A", "all", "both");
+        enter_items(f);
+        pick(letter_box(f, "unaided", 0), 2);
+        pick(letter_box(f, "aided", 0), 2);
+
+        if (how == "cleared") {
+            f.app()._clear_items_tab();
+        } else {
+            f.app().var_layout.set(how == "paged" ? "paged" : "");
+            enter_items(f);
+        }
+        const Answers loaded = answers({{0, "G"}, {1, "G"}});
+        f.app().responses_unaided = loaded;
+        f.app().responses_aided = loaded;
+        f.app()._copy_all_page_answers_to_arrays();
+        enter_results(f);
+        QCOMPARE(f.app().responses_unaided, loaded);
+        QCOMPARE(f.app().responses_aided, loaded);
+    }
+
+    void a_short_aided_array_is_filled_up() {
+        AppFixture f;
+        f.app().responses_aided.assign(4, "F");
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QCOMPARE(letter_box(f, "aided", 3)->currentText(), QString("F"));
+        QCOMPARE(letter_box(f, "aided", 4)->currentIndex(), -1);
+        pick(letter_box(f, "aided", 17), 1);
+        enter_results(f);
+        QCOMPARE(f.app().responses_aided,
+                 answers({{0, "F"}, {1, "F"}, {2, "F"}, {3, "F"}, {17, "B"}}));
+    }
+
+    void item_labels_wrap_at_seventy_percent_of_the_window_data() {
+        QTest::addColumn<int>("window_width");
+        QTest::addColumn<int>("wrap");
+        QTest::newRow("950") << 950 << 665;
+        QTest::newRow("1000") << 1000 << 700;
+        QTest::newRow("929") << 929 << 650;
+        QTest::newRow("928, raised to the floor") << 928 << 650;
+        QTest::newRow("900") << 900 << 650;
+    }
+
+    void item_labels_wrap_at_seventy_percent_of_the_window() {
+        QFETCH(int, window_width);
+        QFETCH(int, wrap);
+        AppFixture f;
+        f.root().resize(window_width, 650);
+        f.choose("A", "all", "unaided");
+        enter_items(f);
+        for (int i : {0, 17}) {
+            auto* label = dynamic_cast<WrapLabel*>(f.find<QLabel>(QString("item_label_%1").arg(i)));
+            QCOMPARE(label->wrap_length(), wrap);
+        }
+        f.root().resize(1400, 650);  // taken at the build only
+        settle();
+        QCOMPARE(dynamic_cast<WrapLabel*>(f.find<QLabel>("item_label_0"))->wrap_length(), wrap);
+    }
+
+    // A font rescale changes the rows' size: the list body keeps its natural size
+    // and the scroll range follows it.
+    void the_list_body_keeps_its_natural_size() {
+        AppFixture f;
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QWidget* body = canvas(f)->widget();
+        QCOMPARE(body->size(), body->sizeHint());
+        const int height = body->height();
+        const int range = canvas(f)->verticalScrollBar()->maximum();
+
+        f.app().font_label.set_size(18);
+        QTRY_VERIFY(body->height() > height);
+        QCOMPARE(body->size(), body->sizeHint());
+        QVERIFY(canvas(f)->verticalScrollBar()->maximum() > range);
+    }
+
+    void the_wheel_scrolls_by_tenths_of_the_view_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("units");
+        QTest::newRow("+120 over a letter box") << "unaided_letter_2" << 120 << -1;
+        QTest::newRow("-360 over a letter box") << "aided_letter_2" << -360 << 3;
+        QTest::newRow("+60 over a letter box") << "unaided_letter_2" << 60 << 0;
+        QTest::newRow("-119 over an item label") << "item_label_3" << -119 << 0;
+        QTest::newRow("-121 over an item label") << "item_label_3" << -121 << 1;
+        QTest::newRow("+240 over the scroll bar") << "scroll bar" << 240 << -2;
+        QTest::newRow("-120 over the Patient tab") << "tab_patient" << -120 << 1;
+        QTest::newRow("+359 over the tab bar") << "notebook" << 359 << -2;
+    }
+
+    void the_wheel_scrolls_by_tenths_of_the_view() {
+        QFETCH(QString, target);
+        QFETCH(int, delta);
+        QFETCH(int, units);
+        AppFixture f;
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QScrollBar* bar = canvas(f)->verticalScrollBar();
+        const int view_height = canvas(f)->viewport()->height();
+        QVERIFY(bar->maximum() > 600 + 3 * view_height / 10);
+        bar->setValue(600);
+        QWidget* widget = target == "scroll bar" ? bar : f.find<QWidget>(target);
+        QVERIFY(widget != nullptr);
+
+        QVERIFY(turn_wheel(widget, delta));
+        QCOMPARE(bar->value(), 600 + units * view_height / 10);
+    }
+
+    void the_wheel_over_a_letter_box_never_changes_its_answer_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("delta");
+        QTest::newRow("letter, away") << "B" << 120;
+        QTest::newRow("letter, toward") << "B" << -120;
+        QTest::newRow("letter, two notches") << "D" << -240;
+        QTest::newRow("empty, toward") << "" << -120;
+        QTest::newRow("not a letter") << "X" << -120;
+    }
+
+    void the_wheel_over_a_letter_box_never_changes_its_answer() {
+        QFETCH(QString, stored);
+        QFETCH(int, delta);
+        AppFixture f;
+        f.app().responses_unaided[0] = stored.toStdString();
+        f.choose("A", "all", "unaided");
+        enter_items(f);
+        QComboBox* box = letter_box(f, "unaided", 0);
+        const int index = box->currentIndex();
+        box->setFocus();
+        QSignalSpy activated(box, &QComboBox::activated);
+
+        for (int turn = 0; turn < 3; ++turn) turn_wheel(box, delta);
+
+        QCOMPARE(box->currentIndex(), index);
+        QCOMPARE(shown(box), stored);
+        QCOMPARE(activated.count(), 0);
+        QCOMPARE(f.app().all_unaided_vars[0]->get(), stored);
+        enter_results(f);
+        QCOMPARE(f.app().responses_unaided[0], stored.toStdString());
+    }
+
+    // A combo box outside the page shows whether a wheel rule is active: Qt lets
+    // the wheel change its entry, the rule does not.
+    void the_wheel_rule_lives_exactly_as_long_as_the_page() {
+        QComboBox probe;
+        probe.addItems({"1", "2", "3"});
+        probe.setCurrentIndex(1);
+        turn_wheel(&probe, -120);
+        QCOMPARE(probe.currentIndex(), 2);  // Qt's own behaviour, without a page
+
+        {
+            AppFixture f;
+            f.choose("A", "all", "both");
+            enter_items(f);
+            enter_items(f);  // a second build replaces the rule, it does not add one
+            QScrollBar* bar = canvas(f)->verticalScrollBar();
+            const int step = canvas(f)->viewport()->height() / 10;
+            turn_wheel(&probe, 120);
+            QCOMPARE(probe.currentIndex(), 2);
+            QCOMPARE(bar->value(), 0);
+            turn_wheel(f.app().tab_results, -120);
+            QCOMPARE(bar->value(), step);
+
+            f.app().var_layout.set("paged");
+            enter_items(f);
+            turn_wheel(&probe, 120);
+            QCOMPARE(probe.currentIndex(), 1);
+
+            f.app().var_layout.set("all");
+            enter_items(f);
+            turn_wheel(&probe, 120);
+            QCOMPARE(probe.currentIndex(), 1);
+        }
+        turn_wheel(&probe, 120);  // the page went with its window
+        QCOMPARE(probe.currentIndex(), 0);
+    }
+};
+
+QTEST_MAIN(ItemsAllTest)
+#include "test_items_all.moc"

@@ -1,0 +1,398 @@
+// The Items tab and its one-item-per-page layout: rebuilding from the answer
+// arrays, Previous and Next, and fitting the question label.
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/wrap_label.h"
+#include "questionnaire/constants.h"
+#include "support/app_fixture.h"
+
+using namespace orvel;
+using namespace orvel::testing;
+
+namespace {
+
+const QString INCOMPLETE_TEXT =
+    "Please select an option for all required columns before going to the next item.";
+
+QString question_text(const ItemTexts& form, int index) {
+    return QString("Item %1:  ").arg(index + 1) + QString::fromStdString(form.at(index));
+}
+
+// Lets queued work (showing the new page, layouts) run.
+void settle() { QCoreApplication::processEvents(); }
+
+// Enters the Items tab from the Patient tab, as a user would.
+void enter_items(AppFixture& f) {
+    f.select_tab(0);
+    f.select_tab(1);
+    settle();
+}
+
+void click(QAbstractButton* button) {
+    QVERIFY(button != nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Clicks the radio button's indicator: a short label leaves the middle of a
+// full-width button outside its click area.
+void choose(AppFixture& f, const QString& column, int position) {
+    auto* radio = f.find<QRadioButton>(QString("%1_%2").arg(column).arg(position));
+    QVERIFY(radio != nullptr);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
+    QVERIFY(radio->isChecked());
+}
+
+// The position of the checked button of a column, or -1.
+int checked(AppFixture& f, const QString& column) {
+    for (int position = 0; position < ANSWER_STEPS; ++position) {
+        auto* radio = f.find<QRadioButton>(QString("%1_%2").arg(column).arg(position));
+        if (radio != nullptr && radio->isChecked()) return position;
+    }
+    return -1;
+}
+
+WrapLabel* question_label(AppFixture& f) {
+    return dynamic_cast<WrapLabel*>(f.app().q_label.data());
+}
+
+}  // namespace
+
+class ItemsPagedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fresh_start_shows_the_first_item() {
+        AppFixture f;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        OrvelApp& app = f.app();
+
+        QCOMPARE(app.mode, std::optional<QString>("paged"));
+        QCOMPARE(app.q_label->text(), question_text(FORM_A_QUESTIONS, 0));
+        QVERIFY(!app.btn_prev->isEnabled());
+        QCOMPARE(app.btn_next->text(), QString("Next ▶"));
+        QCOMPARE(f.find<QPushButton>("btn_prev")->text(), QString("◀ Previous"));
+        QVERIFY(f.find<QGroupBox>("aided_box") == nullptr);
+        QCOMPARE(f.find<QGroupBox>("unaided_box")->title(), QString("Unaided"));
+        QVERIFY(app.aided_radios.empty());
+        QCOMPARE(app.unaided_radios.size(), std::size_t(ANSWER_STEPS));
+        for (int position = 0; position < ANSWER_STEPS; ++position) {
+            QCOMPARE(app.unaided_radios[position]->text(),
+                     QString::fromUtf8(OPTION_TEXTS_PAGED[position].data()));
+        }
+        QCOMPARE(checked(f, "unaided"), -1);
+        QCOMPARE(app.var_paged_unaided->get(), -1);
+        QCOMPARE(app.var_paged_aided->get(), -1);  // exists for every test type
+    }
+
+    void both_shows_the_aided_column() {
+        AppFixture f;
+        f.choose("B", "paged", "both");
+        enter_items(f);
+        QCOMPARE(f.find<QGroupBox>("aided_box")->title(), QString("Aided"));
+        QCOMPARE(f.app().aided_radios.size(), std::size_t(ANSWER_STEPS));
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_B_QUESTIONS, 0));
+        QVERIFY(f.find<QRadioButton>("aided_6")->isVisible());
+    }
+
+    void next_with_a_column_missing_data() {
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<int>("unaided");
+        QTest::addColumn<int>("aided");
+        QTest::newRow("unaided, nothing chosen") << "unaided" << -1 << -1;
+        QTest::newRow("both, nothing chosen") << "both" << -1 << -1;
+        QTest::newRow("both, aided missing") << "both" << 2 << -1;
+        QTest::newRow("both, unaided missing") << "both" << -1 << 4;
+    }
+
+    void next_with_a_column_missing() {
+        QFETCH(QString, test_type);
+        QFETCH(int, unaided);
+        QFETCH(int, aided);
+        AppFixture f;
+        f.app().current_q_index = 4;
+        f.choose("A", "paged", test_type);
+        enter_items(f);
+        if (unaided >= 0) choose(f, "unaided", unaided);
+        if (aided >= 0) choose(f, "aided", aided);
+
+        click(f.app().btn_next);
+
+        QCOMPARE(f.dialogs().messages().size(), 1);
+        const DialogCall call = f.dialogs().messages().first();
+        QCOMPARE(call.kind, QString("warning"));
+        QCOMPARE(call.title, QString("Incomplete item"));
+        QCOMPARE(call.text, INCOMPLETE_TEXT);
+        QCOMPARE(f.app().current_q_index, 4);
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 4));
+        QCOMPARE(f.app().responses_unaided, Answers(18, ""));
+        QCOMPARE(f.app().responses_aided, Answers(18, ""));
+    }
+
+    void next_stores_both_columns_and_shows_the_next_item() {
+        AppFixture f;
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        choose(f, "unaided", 2);
+        choose(f, "aided", 5);
+        click(f.app().btn_next);
+
+        QVERIFY(f.dialogs().calls.isEmpty());
+        QCOMPARE(f.app().responses_unaided[0], std::string("C"));
+        QCOMPARE(f.app().responses_aided[0], std::string("F"));
+        QCOMPARE(f.app().current_q_index, 1);
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 1));
+        QVERIFY(f.app().btn_prev->isEnabled());
+        QCOMPARE(checked(f, "unaided"), -1);  // item 2 has no stored answer
+        QCOMPARE(checked(f, "aided"), -1);
+    }
+
+    void previous_stores_what_stands_without_a_warning() {
+        AppFixture f;
+        f.app().responses_unaided[1] = "D";  // cleared by going back with nothing chosen
+        f.app().responses_unaided[0] = "G";
+        f.app().responses_aided[0] = "A";
+        f.app().current_q_index = 1;
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        QCOMPARE(checked(f, "unaided"), 3);
+        f.app().var_paged_unaided->set(-1);  // as if the item had never been answered
+
+        click(f.app().btn_prev);
+
+        QVERIFY(f.dialogs().calls.isEmpty());
+        QCOMPARE(f.app().responses_unaided[1], std::string());
+        QCOMPARE(f.app().responses_aided[1], std::string());
+        QCOMPARE(f.app().current_q_index, 0);
+        QCOMPARE(checked(f, "unaided"), 6);
+        QCOMPARE(checked(f, "aided"), 0);
+        QVERIFY(!f.app().btn_prev->isEnabled());
+    }
+
+    void last_item_completes() {
+        AppFixture f;
+        f.app().current_q_index = 16;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        QCOMPARE(f.app().btn_next->text(), QString("Next ▶"));
+        choose(f, "unaided", 0);
+        click(f.app().btn_next);
+        QCOMPARE(f.app().btn_next->text(), QString("Last Item ▶"));
+        QVERIFY(f.app().btn_next->isEnabled());
+
+        choose(f, "unaided", 6);
+        click(f.app().btn_next);
+
+        QCOMPARE(f.dialogs().messages().size(), 1);
+        const DialogCall call = f.dialogs().messages().first();
+        QCOMPARE(call.kind, QString("info"));
+        QCOMPARE(call.title, QString("Items complete"));
+        QCOMPARE(call.text, QString("You have answered all items."));
+        QCOMPARE(f.app().responses_unaided[17], std::string("G"));
+        QCOMPARE(f.app().current_q_index, 17);
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 17));
+    }
+
+    void a_choice_not_stored_is_discarded_by_leaving_the_tab() {
+        AppFixture f;
+        f.app().current_q_index = 5;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        choose(f, "unaided", 3);
+        QCOMPARE(f.app().var_paged_unaided->get(), 3);
+
+        f.select_tab(2);
+        QCOMPARE(f.app().responses_unaided[5], std::string());
+        QVERIFY(!f.app().global_unaided.has_value());  // Results counted nothing
+
+        f.select_tab(1);
+        settle();
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 5));
+        QCOMPARE(checked(f, "unaided"), -1);
+    }
+
+    void answers_stay_by_position_across_a_change_of_form() {
+        AppFixture f;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        for (int position : {0, 1, 2}) {
+            choose(f, "unaided", position);
+            click(f.app().btn_next);
+        }
+        QCOMPARE(f.app().current_q_index, 3);
+
+        f.app().var_form.set("B");
+        enter_items(f);
+
+        QVERIFY(f.app().current_questions == FORM_B_QUESTIONS);
+        QCOMPARE(f.app().current_q_index, 3);
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_B_QUESTIONS, 3));
+        const Answers expected = {"A", "B", "C"};
+        QVERIFY(std::equal(expected.begin(), expected.end(), f.app().responses_unaided.begin()));
+        for (int index : {2, 1, 0}) {
+            click(f.app().btn_prev);
+            QCOMPARE(f.app().q_label->text(), question_text(FORM_B_QUESTIONS, index));
+            QCOMPARE(checked(f, "unaided"), index);
+        }
+    }
+
+    void rebuilding_never_moves_the_item_shown() {
+        AppFixture f;
+        f.app().current_q_index = 6;
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        f.app().var_layout.set("all");
+        enter_items(f);
+        f.app().var_layout.set("paged");
+        f.app().var_test_type.set("unaided");
+        enter_items(f);
+        QCOMPARE(f.app().current_q_index, 6);
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 6));
+    }
+
+    void aided_answers_survive_an_unaided_visit() {
+        AppFixture f;
+        f.app().responses_unaided[0] = "A";
+        f.app().responses_aided[0] = "D";
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        QCOMPARE(checked(f, "aided"), 3);
+
+        f.app().var_test_type.set("unaided");
+        enter_items(f);
+        QVERIFY(f.find<QGroupBox>("aided_box") == nullptr);
+        choose(f, "unaided", 1);
+        click(f.app().btn_next);
+        QCOMPARE(f.app().responses_unaided[0], std::string("B"));
+        QCOMPARE(f.app().responses_aided[0], std::string("D"));
+
+        f.app().var_test_type.set("both");
+        enter_items(f);
+        click(f.app().btn_prev);
+        QCOMPARE(checked(f, "unaided"), 1);
+        QCOMPARE(checked(f, "aided"), 3);
+    }
+
+    void a_stored_entry_that_is_not_a_letter_shows_nothing_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("lower case") << "a";
+        QTest::newRow("unknown letter") << "X";
+        QTest::newRow("two letters") << "AB";
+    }
+
+    void a_stored_entry_that_is_not_a_letter_shows_nothing() {
+        QFETCH(QString, stored);
+        AppFixture f;
+        f.app().responses_unaided[1] = stored.toStdString();
+        f.app().responses_aided[1] = stored.toStdString();
+        f.app().current_q_index = 1;
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        QCOMPARE(checked(f, "unaided"), -1);
+        QCOMPARE(checked(f, "aided"), -1);
+        QCOMPARE(f.app().var_paged_unaided->get(), -1);
+
+        click(f.app().btn_prev);
+        QCOMPARE(f.app().responses_unaided[1], std::string());
+        QCOMPARE(f.app().responses_aided[1], std::string());
+    }
+
+    void arrays_of_another_length_data() {
+        QTest::addColumn<int>("unaided_size");
+        QTest::addColumn<int>("aided_size");
+        QTest::addColumn<QString>("unaided_first");
+        QTest::addColumn<QString>("aided_first");
+        // An unaided array that does not fit the form starts both over.
+        QTest::newRow("unaided short") << 5 << 18 << ""
+                                       << "";
+        QTest::newRow("unaided long") << 19 << 19 << ""
+                                      << "";
+        // A short aided array is filled up and keeps what it holds.
+        QTest::newRow("aided short") << 18 << 3 << "B"
+                                     << "E";
+        QTest::newRow("aided empty") << 18 << 0 << "B"
+                                     << "";
+    }
+
+    // Showing and storing the last items never reaches past either array's end.
+    void arrays_of_another_length() {
+        QFETCH(int, unaided_size);
+        QFETCH(int, aided_size);
+        QFETCH(QString, unaided_first);
+        QFETCH(QString, aided_first);
+        AppFixture f;
+        OrvelApp& app = f.app();
+        app.responses_unaided.assign(unaided_size, "B");
+        app.responses_aided.assign(aided_size, "E");
+        app.current_q_index = 17;
+        f.choose("A", "paged", "both");
+        enter_items(f);
+
+        QCOMPARE(app.responses_unaided.size(), std::size_t(18));
+        QCOMPARE(app.responses_aided.size(), std::size_t(18));
+        QCOMPARE(QString::fromStdString(app.responses_unaided[0]), unaided_first);
+        QCOMPARE(QString::fromStdString(app.responses_aided[0]), aided_first);
+        QCOMPARE(QString::fromStdString(app.responses_aided[17]), QString());
+        choose(f, "unaided", 2);
+        choose(f, "aided", 3);
+        click(app.btn_next);
+        QCOMPARE(app.responses_aided[17], std::string("D"));
+        QCOMPARE(app.responses_aided.size(), std::size_t(18));
+    }
+
+    void question_wraps_at_700_until_fitted() {
+        AppFixture f;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        QCOMPARE(question_label(f)->wrap_length(), 700);
+        QTRY_COMPARE(question_label(f)->wrap_length(), f.app().paged_card->width() - 80);
+        QVERIFY(question_label(f)->wrap_length() != 700);
+    }
+
+    void question_wrap_follows_the_card_data() {
+        QTest::addColumn<int>("card_width");
+        QTest::addColumn<int>("wrap");  // -1: left as it was
+        QTest::newRow("600") << 600 << 520;
+        QTest::newRow("81") << 81 << 1;
+        QTest::newRow("80") << 80 << -1;
+        QTest::newRow("10") << 10 << -1;
+    }
+
+    void question_wrap_follows_the_card() {
+        QFETCH(int, card_width);
+        QFETCH(int, wrap);
+        AppFixture f;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        question_label(f)->set_wrap_length(333);
+        f.app().paged_card->resize(card_width, f.app().paged_card->height());
+        f.app()._update_question_wrap();
+        QCOMPARE(question_label(f)->wrap_length(), wrap < 0 ? 333 : wrap);
+    }
+
+    // The fitting also runs after font rescales and from a timer that outlives the
+    // page; without a page it must do nothing.
+    void question_wrap_without_a_page_does_nothing() {
+        AppFixture f;
+        f.app()._update_question_wrap();
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        f.app().var_layout.set("");
+        enter_items(f);  // clears the page before its timer fires
+        QVERIFY(f.app().paged_card.isNull());
+        QVERIFY(f.app().q_label.isNull());
+        QTest::qWait(120);
+        f.app()._update_question_wrap();
+        f.app().var_layout.set("all");
+        enter_items(f);
+        f.app()._update_question_wrap();
+        QVERIFY(f.app().q_label.isNull());
+    }
+};
+
+QTEST_MAIN(ItemsPagedTest)
+#include "test_items_paged.moc"
