@@ -1,6 +1,7 @@
 #include "app/orvel_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -96,7 +97,13 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
     _clear_all_radio_groups();
 }
 
-OrvelApp::~OrvelApp() { lifetime_.reset(); }
+OrvelApp::~OrvelApp() {
+    // The pages and the date picker call back into this object; they go with it.
+    lifetime_.reset();
+    tab_tooltip.reset();
+    delete dob_picker_.data();
+    delete notebook;
+}
 
 void OrvelApp::on_tab_changed() {
     switch (notebook->currentIndex()) {
