@@ -19,6 +19,16 @@ void WrapLabel::set_wrap_length(int pixels) {
     updateGeometry();
 }
 
+void WrapLabel::set_width_limit(int pixels) {
+    width_limit_ = std::max(0, pixels);
+    updateGeometry();
+}
+
+int WrapLabel::line_width() const {
+    if (wrap_length_ == 0 || width_limit_ == 0) return wrap_length_;
+    return std::min(wrap_length_, width_limit_);
+}
+
 QSize WrapLabel::text_size(int max_width) const {
     const QFontMetrics metrics(font());
     const int flags = Qt::AlignLeft | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
@@ -29,17 +39,17 @@ QSize WrapLabel::text_size(int max_width) const {
             std::max(bounds.height(), metrics.height()) + m.top() + m.bottom() + 2 * margin()};
 }
 
-QSize WrapLabel::sizeHint() const { return text_size(wrap_length_); }
+QSize WrapLabel::sizeHint() const { return text_size(line_width()); }
 
 QSize WrapLabel::minimumSizeHint() const {
     if (wrap_length_ == 0) return sizeHint();
-    return {0, text_size(wrap_length_).height()};
+    return {0, text_size(line_width()).height()};
 }
 
 int WrapLabel::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const int inner = width - m.left() - m.right() - 2 * margin();
-    const int limit = wrap_length_ > 0 ? std::min(inner, wrap_length_) : inner;
+    const int limit = wrap_length_ > 0 ? std::min(inner, line_width()) : inner;
     return text_size(std::max(1, limit)).height();
 }
 

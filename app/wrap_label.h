@@ -14,6 +14,11 @@ public:
     void set_wrap_length(int pixels);
     int wrap_length() const { return wrap_length_; }
 
+    // Where the space for the label is narrower than its wrap length, its lines
+    // break at this width instead (0: no limit).
+    void set_width_limit(int pixels);
+    int width_limit() const { return width_limit_; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return wrap_length_ > 0; }
@@ -21,7 +26,9 @@ public:
 
 private:
     QSize text_size(int max_width) const;
+    int line_width() const;  // the wrap length, or the width limit where it is smaller
     int wrap_length_ = 0;
+    int width_limit_ = 0;
 };
 
 }  // namespace orvel

@@ -30,6 +30,8 @@ namespace orvel {
 namespace {
 
 constexpr int ITEM_WRAP_FLOOR = 650;
+constexpr int ITEM_LEAST_WIDTH = 300;  // an item column narrower than this scrolls sideways
+constexpr const char* FULL_WIDTH_PROPERTY = "orvelFullWidth";
 constexpr int WHEEL_NOTCH = 120;
 constexpr int UNITS_PER_VIEW = 10;  // one scroll unit is a tenth of the visible height
 
@@ -138,6 +140,27 @@ QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
     return box;
 }
 
+// Gives every item label of the list body the same width: its wrap length, or less
+// where the view is narrower than the rows need, down to a readable least width.
+// Then the body takes its natural size.
+void fit_item_column(QWidget* body, int view_width) {
+    const QList<WrapLabel*> labels = body->findChildren<WrapLabel*>();
+    if (!labels.isEmpty() && view_width > 0) {
+        const int current = labels.front()->minimumWidth();
+        const int full = labels.front()->property(FULL_WIDTH_PROPERTY).toInt();
+        const int rest = body->sizeHint().width() - current;  // everything but the labels
+        const int width = std::clamp(view_width - rest, std::min(ITEM_LEAST_WIDTH, full), full);
+        if (width != current) {
+            for (WrapLabel* label : labels) {
+                label->set_width_limit(width);
+                label->setMinimumWidth(width);
+            }
+            body->layout()->activate();
+        }
+    }
+    body->resize(body->sizeHint());
+}
+
 }  // namespace
 
 void OrvelApp::show_items_all() {
@@ -225,13 +248,19 @@ void OrvelApp::show_items_all() {
     canvas->setWidget(body);  // at its natural size, which the size rule keeps
 
     // The body keeps its natural size (a rescale of the fonts changes it); the
-    // scroll area then follows its extent.
-    body->installEventFilter(new EventHook(body, [body](QObject* target, QEvent* event) {
-        if (target == body && event->type() == QEvent::LayoutRequest) {
-            body->resize(body->sizeHint());
+    // scroll area then follows its extent. The item column gives up width where the
+    // view is too narrow for the letter boxes, so that no answer is cut off.
+    auto fit = [body, canvas] { fit_item_column(body, canvas->viewport()->width()); };
+    auto* size_rule = new EventHook(body, [body, canvas, fit](QObject* target, QEvent* event) {
+        if ((target == body && event->type() == QEvent::LayoutRequest) ||
+            (target == canvas->viewport() && event->type() == QEvent::Resize)) {
+            fit();
         }
         return false;
-    }));
+    });
+    body->installEventFilter(size_rule);
+    canvas->viewport()->installEventFilter(size_rule);
+    fit();
 
     // The wheel scrolls this page wherever it is turned in the application, for as
     // long as the page exists. The event is consumed so that no widget under the
@@ -265,9 +294,10 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     auto* label = new WrapLabel(number + ". " + QString::fromStdString(current_questions[index]),
                                 wrap_length);
     label->setObjectName(QString("item_label_%1").arg(index));
-    // Every item column is as wide as the wrap length, so that the letter boxes of
-    // all rows stand in one column.
+    // Every item column is as wide as the wrap length (or as fit_item_column leaves
+    // it), so that the letter boxes of all rows stand in one column.
     label->setMinimumWidth(wrap_length);
+    label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     font_label.apply(label);
     cell_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);

@@ -304,8 +304,40 @@ private slots:
 
         f.app().font_label.set_size(18);
         QTRY_VERIFY(body->height() > height);
-        QCOMPARE(body->size(), body->sizeHint());
+        QTRY_COMPARE(body->size(), body->sizeHint());
         QVERIFY(canvas(f)->verticalScrollBar()->maximum() > range);
+    }
+
+    // Where the view is narrower than the rows would like, the item column gives up
+    // width: every letter box stays in view, and the columns still line up.
+    void letter_boxes_are_never_cut_off_data() {
+        QTest::addColumn<int>("window_width");
+        QTest::newRow("950") << 950;
+        QTest::newRow("900") << 900;
+        QTest::newRow("1100") << 1100;
+    }
+
+    void letter_boxes_are_never_cut_off() {
+        QFETCH(int, window_width);
+        AppFixture f;
+        f.root().resize(window_width, 650);
+        QTRY_COMPARE(f.root().width(), window_width);
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QScrollArea* view = canvas(f);
+        QTRY_VERIFY(view->widget()->width() <= view->viewport()->width());
+        QTRY_VERIFY(!view->horizontalScrollBar()->isVisible());
+        const int aided_left =
+            f.find<QWidget>("aided_letter_0")->mapTo(view->widget(), QPoint()).x();
+        for (int i = 0; i < 18; ++i) {
+            auto* box = f.find<QWidget>(QString("aided_letter_%1").arg(i));
+            const QRect in_body(box->mapTo(view->widget(), QPoint()), box->size());
+            QVERIFY(in_body.right() < view->viewport()->width());
+            QCOMPARE(in_body.left(), aided_left);
+        }
+        // The wrap length stays what the window gave it.
+        auto* label = dynamic_cast<WrapLabel*>(f.find<QLabel>("item_label_0"));
+        QCOMPARE(label->wrap_length(), std::max(650, window_width * 7 / 10));
     }
 
     void the_wheel_scrolls_by_tenths_of_the_view_data() {

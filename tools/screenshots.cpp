@@ -1,0 +1,74 @@
+// Takes the README's pictures of each tab: a sample administration typed in,
+// then each tab selected and the main window saved as a PNG.
+// Usage: orvel_screenshots OUTPUT_FOLDER   (scripts/screenshots.sh runs it under Xvfb)
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "app/orvel_app.h"
+
+namespace {
+
+void settle(int ms = 300) { QTest::qWait(ms); }
+
+bool save(QWidget& root, const QDir& folder, const char* name) {
+    settle();
+    const QString path = folder.filePath(QString(name) + ".png");
+    if (!root.grab().save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(".")) return 1;
+
+    QWidget root;
+    orvel::OrvelApp app(&root);
+    root.show();
+    settle(600);
+
+    app.var_first_name.set("Alex");
+    app.var_last_name.set("Sample");
+    app.var_dob.set("04/12/1956");
+    app._on_dob_changed();
+    app.var_gender.set("other");
+    app.var_clinician.set("R. Demo");
+    app.var_form.set("A");
+    app.var_layout.set("paged");
+    app.var_test_type.set("both");
+    const char* unaided = "BCBADBCCBCBBCADCBB";
+    const char* aided = "DEEDFEDEEEDFEDCEDE";
+    for (std::size_t i = 0; i < app.responses_unaided.size(); ++i) {
+        app.responses_unaided[i] = std::string(1, unaided[i]);
+        app.responses_aided[i] = std::string(1, aided[i]);
+    }
+
+    bool ok = save(root, folder, "patient");
+    app.notebook->setCurrentIndex(1);
+    ok = save(root, folder, "items-one-per-page") && ok;
+    app.notebook->setCurrentIndex(0);
+    app.var_layout.set("all");
+    app.notebook->setCurrentIndex(1);
+    ok = save(root, folder, "items-all") && ok;
+    app.notebook->setCurrentIndex(2);
+    ok = save(root, folder, "results") && ok;
+    app.notebook->setCurrentIndex(3);
+    ok = save(root, folder, "open") && ok;
+    return ok ? 0 : 1;
+}
