@@ -250,16 +250,19 @@ void OrvelApp::show_items_all() {
     // The body keeps its natural size (a rescale of the fonts changes it); the
     // scroll area then follows its extent. The item column gives up width where the
     // view is too narrow for the letter boxes, so that no answer is cut off.
-    auto fit = [body, canvas] { fit_item_column(body, canvas->viewport()->width()); };
-    auto* size_rule = new EventHook(body, [body, canvas, fit](QObject* target, QEvent* event) {
+    QPointer<QWidget> view = canvas->viewport();
+    auto fit = [body, view] {
+        if (view) fit_item_column(body, view->width());
+    };
+    auto* size_rule = new EventHook(body, [body, view, fit](QObject* target, QEvent* event) {
         if ((target == body && event->type() == QEvent::LayoutRequest) ||
-            (target == canvas->viewport() && event->type() == QEvent::Resize)) {
+            (target == view && event->type() == QEvent::Resize)) {
             fit();
         }
         return false;
     });
     body->installEventFilter(size_rule);
-    canvas->viewport()->installEventFilter(size_rule);
+    view->installEventFilter(size_rule);
     fit();
 
     // The wheel scrolls this page wherever it is turned in the application, for as
