@@ -137,7 +137,8 @@ public:
     void on_resize();
     void _apply_resize();
     void _update_question_wrap();
-    void _on_notebook_hover(QPoint position);
+    // `position` in the notebook's coordinates, `screen_position` the pointer's.
+    void _on_notebook_hover(QPoint position, QPoint screen_position);
     void on_tab_changed();
 
     void _build_patient_tab();
@@ -198,6 +199,7 @@ private:
     QPointer<EventHook> wheel_rule_;
 
     // ---- Font scaling and tooltip ----------------------------------------------
+    QTimer* resize_timer_ = nullptr;  // the one rescale timer; _resize_job while pending
     QPointer<EventHook> resize_hook_;
     QPointer<EventHook> hover_hook_;
 };
