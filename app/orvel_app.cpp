@@ -15,7 +15,8 @@
 
 namespace orvel {
 
-OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs) : root(main_window) {
+OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
+    : root(main_window), lifetime_(std::make_unique<QObject>()) {
     dialogs_ = dialogs;
     if (dialogs_ == nullptr) {
         own_dialogs_ = std::make_unique<QtDialogs>(root);
@@ -85,7 +86,8 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs) : root(main_window) {
 
     tab_tooltip = std::make_unique<Tooltip>(root, "Patient Information");
     _watch_notebook_pointer();
-    QObject::connect(notebook, &QTabWidget::currentChanged, root, [this] { on_tab_changed(); });
+    QObject::connect(notebook, &QTabWidget::currentChanged, lifetime(),
+                     [this] { on_tab_changed(); });
 
     _build_patient_tab();
     _build_results_tab();
@@ -94,7 +96,7 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs) : root(main_window) {
     _clear_all_radio_groups();
 }
 
-OrvelApp::~OrvelApp() = default;
+OrvelApp::~OrvelApp() { lifetime_.reset(); }
 
 void OrvelApp::on_tab_changed() {
     switch (notebook->currentIndex()) {

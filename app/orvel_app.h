@@ -177,6 +177,11 @@ public:
 
     Dialogs& dialogs() { return *dialogs_; }
 
+    // Context object for every connection, timer and event filter that calls back
+    // into the application object: it is destroyed first, so nothing calls in once
+    // the object is gone, even while the window it built lives on.
+    QObject* lifetime() const { return lifetime_.get(); }
+
 private:
     // Constructor helpers: the rescale on every resize inside the window, and the
     // tooltip of the Patient tab.
@@ -186,6 +191,7 @@ private:
     // Shows freshly computed scores and figures on the Results page.
     void _show_results(const InterpretationFigures& figures);
 
+    std::unique_ptr<QObject> lifetime_;
     std::unique_ptr<Dialogs> own_dialogs_;
     Dialogs* dialogs_ = nullptr;
 
