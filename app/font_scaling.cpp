@@ -17,15 +17,15 @@ constexpr int RESCALE_DELAY_MS = 60;
 }
 
 void OrvelApp::_watch_configure_events() {
-    resize_timer_ = new QTimer(root);
+    resize_timer_ = new QTimer(lifetime());
     resize_timer_->setObjectName("resize_timer");
     resize_timer_->setSingleShot(true);
     resize_timer_->setInterval(RESCALE_DELAY_MS);
-    QObject::connect(resize_timer_, &QTimer::timeout, root, [this] { _apply_resize(); });
+    QObject::connect(resize_timer_, &QTimer::timeout, lifetime(), [this] { _apply_resize(); });
 
     // Resizes of the main window and of every widget inside it; the splash window,
     // the tooltip and the date picker are windows of their own.
-    resize_hook_ = new EventHook(root, [this](QObject* target, QEvent* event) {
+    resize_hook_ = new EventHook(lifetime(), [this](QObject* target, QEvent* event) {
         const QEvent::Type type = event->type();
         if (type != QEvent::Resize && type != QEvent::Move) return false;
         if (!target->isWidgetType()) return false;

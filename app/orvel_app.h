@@ -1,7 +1,8 @@
 // The application object: it owns every piece of state of the running program.
 // Its operations are defined in the files of the subsystem that owns them:
 //   app/orvel_app.cpp          constructor, tab dispatch
-//   app/font_scaling.cpp       on_resize, _apply_resize, _on_notebook_hover
+//   app/font_scaling.cpp       on_resize, _apply_resize
+//   app/tooltip.cpp            the Patient tab's tooltip, _on_notebook_hover
 //   pages/patient_page.cpp     the Patient page
 //   pages/date_of_birth.cpp    date-of-birth check, date picker
 //   pages/items_tab.cpp        Items tab rebuild, one-item-per-page page

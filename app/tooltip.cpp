@@ -49,12 +49,11 @@ void OrvelApp::_watch_notebook_pointer() {
     QTabBar* bar = notebook->tabBar();
     bar->setMouseTracking(true);
     notebook->setMouseTracking(true);
-    hover_hook_ = new EventHook(notebook, [this, bar](QObject* target, QEvent* event) {
+    hover_hook_ = new EventHook(lifetime(), [this, bar](QObject* target, QEvent* event) {
         if (event->type() == QEvent::MouseMove) {
             auto* move = static_cast<QMouseEvent*>(event);
             const QPoint local = move->position().toPoint();
-            const QPoint in_notebook =
-                target == bar ? bar->mapTo(notebook, local) : local;
+            const QPoint in_notebook = target == bar ? bar->mapTo(notebook, local) : local;
             _on_notebook_hover(in_notebook, move->globalPosition().toPoint());
         } else if (event->type() == QEvent::Leave) {
             tab_tooltip->hide();
