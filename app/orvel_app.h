@@ -1,7 +1,8 @@
 // The application object: it owns every piece of state of the running program.
 // Its operations are defined in the files of the subsystem that owns them:
 //   app/orvel_app.cpp          constructor, tab dispatch
-//   app/font_scaling.cpp       on_resize, _apply_resize, _on_notebook_hover
+//   app/font_scaling.cpp       on_resize, _apply_resize
+//   app/tooltip.cpp            the Patient tab's tooltip, _on_notebook_hover
 //   pages/patient_page.cpp     the Patient page
 //   pages/date_of_birth.cpp    date-of-birth check, date picker
 //   pages/items_tab.cpp        Items tab rebuild, one-item-per-page page
@@ -137,7 +138,8 @@ public:
     void on_resize();
     void _apply_resize();
     void _update_question_wrap();
-    void _on_notebook_hover(QPoint position);
+    // `position` in the notebook's coordinates, `screen_position` the pointer's.
+    void _on_notebook_hover(QPoint position, QPoint screen_position);
     void on_tab_changed();
 
     void _build_patient_tab();
@@ -217,6 +219,7 @@ private:
     void _build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both);
 
     // ---- Font scaling and tooltip ----------------------------------------------
+    QTimer* resize_timer_ = nullptr;  // the one rescale timer; _resize_job while pending
     QPointer<EventHook> resize_hook_;
     QPointer<EventHook> hover_hook_;
 };

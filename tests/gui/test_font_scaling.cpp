@@ -1,0 +1,183 @@
+// Page fonts that follow the window size, and the Patient tab's tooltip.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/event_hook.h"
+#include "app/tooltip.h"
+#include "support/app_fixture.h"
+
+using namespace orvel;
+using namespace orvel::testing;
+
+namespace {
+
+// Counts the font changes a widget receives.
+struct FontChangeCounter {
+    explicit FontChangeCounter(QWidget* widget)
+        : hook(widget, [this](QObject*, QEvent* event) {
+              if (event->type() == QEvent::FontChange) ++count;
+              return false;
+          }) {
+        widget->installEventFilter(&hook);
+    }
+    int count = 0;
+    EventHook hook;
+};
+
+// Waits until no rescale is pending any more.
+bool settle(OrvelApp& app) {
+    return QTest::qWaitFor([&app] { return app._resize_job == nullptr; }, 3000);
+}
+
+}  // namespace
+
+class FontScalingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fonts_follow_the_window_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("title");
+        QTest::addColumn<int>("label");
+        QTest::addColumn<int>("small");
+        QTest::newRow("minimum size") << QSize(900, 550) << 15 << 11 << 8;
+        QTest::newRow("1.5 times") << QSize(1425, 975) << 27 << 19 << 15;
+        QTest::newRow("twice") << QSize(1900, 1300) << 36 << 26 << 20;
+        QTest::newRow("twice the width alone") << QSize(1900, 650) << 18 << 13 << 10;
+        QTest::newRow("back to the start size") << QSize(950, 650) << 18 << 13 << 10;
+    }
+
+    void fonts_follow_the_window() {
+        QFETCH(QSize, size);
+        QFETCH(int, title);
+        QFETCH(int, label);
+        QFETCH(int, small);
+        AppFixture f;
+        QVERIFY(settle(f.app()));
+        QWidget* probes[3] = {new QLabel(f.app().tab_patient), new QLabel(f.app().tab_patient),
+                              new QLabel(f.app().tab_patient)};
+        f.app().font_title.apply(probes[0]);
+        f.app().font_label.apply(probes[1]);
+        f.app().font_small.apply(probes[2]);
+
+        f.root().resize(size);
+        QTRY_COMPARE(f.root().size(), size);
+        QVERIFY(settle(f.app()));
+        QCOMPARE(f.app().font_title.size(), title);
+        QCOMPARE(f.app().font_label.size(), label);
+        QCOMPARE(f.app().font_small.size(), small);
+        QCOMPARE(probes[0]->font().pointSize(), title);
+        QVERIFY(probes[0]->font().bold());
+        QCOMPARE(probes[1]->font().pointSize(), label);
+        QCOMPARE(probes[2]->font().pointSize(), small);
+    }
+
+    void a_burst_of_resizes_gives_one_rescale() {
+        AppFixture f;
+        QVERIFY(settle(f.app()));
+        auto* probe = new QLabel(f.app().tab_patient);
+        f.app().font_title.apply(probe);
+        FontChangeCounter changes(probe);
+
+        QTimer* timer = nullptr;
+        for (int width = 1000; width <= 1900; width += 100) {
+            f.root().resize(width, 1300);
+            QTRY_VERIFY(f.app()._resize_job != nullptr);
+            QVERIFY(timer == nullptr || timer == f.app()._resize_job);  // one timer, restarted
+            timer = f.app()._resize_job;
+            QVERIFY(timer->isActive());
+            QCOMPARE(timer->interval(), 60);
+            QCOMPARE(changes.count, 0);
+            QTest::qWait(10);
+        }
+        QSignalSpy rescales(timer, &QTimer::timeout);
+        QTRY_COMPARE(rescales.count(), 1);
+        QCOMPARE(f.app().font_title.size(), 36);
+        QCOMPARE(changes.count, 1);
+        // The relayout after the rescale may bring another one, which finds the
+        // sizes unchanged and touches no font.
+        QTest::qWait(300);
+        QVERIFY(settle(f.app()));
+        QCOMPARE(changes.count, 1);
+    }
+
+    void no_font_is_reset_while_the_sizes_stay() {
+        AppFixture f;
+        QVERIFY(settle(f.app()));
+        auto* probe = new QLabel(f.app().tab_patient);
+        f.app().font_label.apply(probe);
+        FontChangeCounter changes(probe);
+        f.root().resize(1200, 650);  // wider alone: same sizes
+        QTRY_VERIFY(f.app()._resize_job != nullptr);
+        QVERIFY(settle(f.app()));
+        QCOMPARE(f.app().font_label.size(), 13);
+        QCOMPARE(changes.count, 0);
+    }
+
+    void tooltip_over_the_patient_tab() {
+        AppFixture f;
+        QTabBar* bar = f.app().notebook->tabBar();
+        Tooltip& tip = *f.app().tab_tooltip;
+        QVERIFY(!tip.tip_window);
+
+        const QPoint first = bar->tabRect(0).center();
+        QTest::mouseMove(bar, first);
+        QTRY_VERIFY(tip.tip_window);
+        const QPoint opened_at = tip.tip_window->pos();
+        QCOMPARE(opened_at, bar->mapToGlobal(first) + QPoint(10, 10));
+        auto* label = tip.tip_window->findChild<QLabel*>("tip_label");
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), QString("Patient Information"));
+        QCOMPARE(label->font().pointSize(), 9);
+
+        // It stays where it opened while the pointer moves within the tab.
+        QTest::mouseMove(bar, first + QPoint(3, 1));
+        QTest::qWait(20);
+        QVERIFY(tip.tip_window);
+        QCOMPARE(tip.tip_window->pos(), opened_at);
+
+        QTest::mouseMove(bar, bar->tabRect(1).center());
+        QTRY_VERIFY(!tip.tip_window);
+
+        const QPoint again = bar->tabRect(0).center() + QPoint(-4, 0);
+        QTest::mouseMove(bar, again);
+        QTRY_VERIFY(tip.tip_window);
+        QCOMPARE(tip.tip_window->pos(), bar->mapToGlobal(again) + QPoint(10, 10));
+
+        // Beside the tabs there is no tab.
+        const QPoint beside(bar->tabRect(3).right() + 40, bar->tabRect(3).center().y());
+        QTest::mouseMove(f.app().notebook, bar->mapTo(f.app().notebook, beside));
+        QTRY_VERIFY(!tip.tip_window);
+    }
+
+    void tooltip_closes_when_the_pointer_leaves_the_notebook() {
+        AppFixture f;
+        QTabBar* bar = f.app().notebook->tabBar();
+        QTest::mouseMove(bar, bar->tabRect(0).center());
+        QTRY_VERIFY(f.app().tab_tooltip->tip_window);
+        QTest::mouseMove(&f.root(), QPoint(3, 3));  // the band around the notebook
+        QTRY_VERIFY(!f.app().tab_tooltip->tip_window);
+    }
+
+    void tooltip_without_text_never_opens() {
+        QWidget owner;
+        Tooltip tip(&owner, "");
+        tip.show(10, 10);
+        QVERIFY(!tip.tip_window);
+        tip.hide();  // closing a closed tooltip does nothing
+        Tooltip shown(&owner, "Hello");
+        shown.show(10, 10);
+        QVERIFY(shown.tip_window);
+        shown.show(50, 50);
+        QCOMPARE(shown.tip_window->pos(), QPoint(20, 20));
+        shown.hide();
+        QVERIFY(!shown.tip_window);
+    }
+};
+
+QTEST_MAIN(FontScalingTest)
+#include "test_font_scaling.moc"
