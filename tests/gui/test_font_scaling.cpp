@@ -76,6 +76,38 @@ private slots:
         QCOMPARE(probes[2]->font().pointSize(), small);
     }
 
+    // Every page's text follows a rescale: pages built once at start, and the Items
+    // pages, which are rebuilt on every entry and come up at the current sizes.
+    void every_page_follows() {
+        AppFixture f;
+        f.choose("A", "paged", "both");
+        f.select_tab(1);
+        QVERIFY(f.find<QLabel>("q_label") != nullptr);
+        QVERIFY(settle(f.app()));
+
+        f.root().resize(1425, 975);
+        QTRY_COMPARE(f.root().size(), QSize(1425, 975));
+        QVERIFY(settle(f.app()));
+        const QList<std::pair<QString, int>> built_before = {
+            {"patient_title", 27}, {"first_name_entry", 19}, {"form_A", 19},
+            {"patient_note", 15},  {"q_label", 19},          {"unaided_0", 19},
+            {"results_title", 27}, {"lbl_unaided_val", 19},  {"lbl_unaided_interp", 15}};
+        for (const auto& [name, size] : built_before) {
+            auto* widget = f.find<QWidget>(name);
+            QVERIFY2(widget != nullptr, qPrintable(name));
+            QVERIFY2(widget->font().pointSize() == size, qPrintable(name));
+        }
+        // Fixed fonts stay as they are.
+        QCOMPARE(f.find<QWidget>("citation_note")->font().pointSize(), 9);
+
+        f.select_tab(0);
+        f.app().var_layout.set("all");
+        f.select_tab(1);
+        QCOMPARE(f.find<QWidget>("items_title")->font().pointSize(), 27);
+        QCOMPARE(f.find<QWidget>("item_label_0")->font().pointSize(), 19);
+        QCOMPARE(f.find<QWidget>("unaided_letter_0")->font().pointSize(), 19);
+    }
+
     void a_burst_of_resizes_gives_one_rescale() {
         AppFixture f;
         QVERIFY(settle(f.app()));

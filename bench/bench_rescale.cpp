@@ -1,0 +1,37 @@
+// One rescale of the page fonts from the start size to twice it, with the
+// all-items page built: the fonts set on every widget and the relayout they cause.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "app/orvel_app.h"
+
+namespace {
+
+void BM_rescale_to_twice_the_start_size(benchmark::State& state) {
+    QWidget root;
+    orvel::OrvelApp app(&root);
+    root.show();
+    app.var_form.set("A");
+    app.var_layout.set("all");
+    app.var_test_type.set("both");
+    app.notebook->setCurrentIndex(1);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        root.resize(950, 650);
+        app._apply_resize();
+        QApplication::processEvents();
+        root.resize(1900, 1300);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        app._apply_resize();
+        QApplication::processEvents();
+    }
+    if (app.font_label.size() != 26) state.SkipWithError("the fonts did not follow");
+}
+BENCHMARK(BM_rescale_to_twice_the_start_size)->Unit(benchmark::kMillisecond);
+
+}  // namespace
