@@ -3,10 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/orvel_app.h"
+
+#include <vector>
 
 namespace {
 
@@ -33,5 +37,29 @@ void BM_rescale_to_twice_the_start_size(benchmark::State& state) {
     if (app.font_label.size() != 26) state.SkipWithError("the fonts did not follow");
 }
 BENCHMARK(BM_rescale_to_twice_the_start_size)->Unit(benchmark::kMillisecond);
+
+// The same number of plain labels, each given a font twice the size.
+void BM_reference_rescale_to_twice_the_start_size(benchmark::State& state) {
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    std::vector<QLabel*> labels;
+    for (int i = 0; i < 102; ++i) {
+        labels.push_back(new QLabel(QString("Label %1").arg(i)));
+        layout->addWidget(labels.back());
+    }
+    root.show();
+    QApplication::processEvents();
+    QFont small("Segoe UI", 13);
+    QFont large("Segoe UI", 26);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (QLabel* label : labels) label->setFont(small);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        for (QLabel* label : labels) label->setFont(large);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_reference_rescale_to_twice_the_start_size)->Unit(benchmark::kMillisecond);
 
 }  // namespace
