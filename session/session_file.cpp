@@ -419,10 +419,16 @@ std::string session_text(const SessionRecord& record, std::string_view line_end)
 
 std::optional<std::string> session_size_refusal(std::uint64_t size) {
     if (size <= MAX_SESSION_FILE_BYTES) return std::nullopt;
-    char megabytes[32];
-    std::snprintf(megabytes, sizeof megabytes, "%.1f MB",
-                  static_cast<double>(size) / (1024.0 * 1024.0));
-    return "The file is " + std::string(megabytes) +
+    constexpr double MEGABYTE = 1024.0 * 1024.0;
+    constexpr double GIGABYTE = 1024.0 * MEGABYTE;
+    const auto bytes = static_cast<double>(size);
+    char amount[32];
+    if (bytes >= GIGABYTE) {
+        std::snprintf(amount, sizeof amount, "%.1f GB", bytes / GIGABYTE);
+    } else {
+        std::snprintf(amount, sizeof amount, "%.1f MB", bytes / MEGABYTE);
+    }
+    return "The file is " + std::string(amount) +
            ", far larger than any ORVEL session (a session file takes a few kilobytes): it is "
            "not a session file. Please choose the session's .ORV file.";
 }
