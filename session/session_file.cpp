@@ -368,7 +368,10 @@ std::string number_refusal(std::string_view message) {
     const std::size_t open = message.find('\'');
     const std::size_t close = message.rfind('\'');
     if (open != std::string_view::npos && close > open) {
-        number = " (" + std::string(message.substr(open + 1, close - open - 1)) + ")";
+        constexpr std::size_t SHOWN = 24;  // a number may be thousands of digits long
+        std::string_view digits = message.substr(open + 1, close - open - 1);
+        number =
+            " (" + std::string(digits.substr(0, SHOWN)) + (digits.size() > SHOWN ? "...)" : ")");
     }
     return "The file holds a number too large to read" + number +
            ": it may be damaged, or it may not be an ORVEL session file.";

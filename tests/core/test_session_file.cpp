@@ -338,6 +338,9 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("number beyond a double")
         << std::string(R"({"scores": {"global_unaided": -1e400}})")
         << "The file holds a number too large to read (-1e400)";
+    QTest::newRow("long number shortened")
+        << std::string("{\"a\": 1" + std::string(400, '0') + "e99999}")
+        << "The file holds a number too large to read (1" + QString(23, '0') + "...): it may";
 }
 
 void TestSessionFile::refusals() {
