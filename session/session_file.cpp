@@ -332,15 +332,16 @@ SessionRecord record_from(const Json& top) {
     return record;
 }
 
-// Line and column (both from 1) of the byte at `offset`.
+// Line and column (both from 1, the column in characters) of the byte at `offset`.
 std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t offset) {
     std::size_t line = 1;
     std::size_t column = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
             ++line;
             column = 1;
-        } else {
+        } else if ((byte & 0xC0) != 0x80) {  // not a continuation byte
             ++column;
         }
     }

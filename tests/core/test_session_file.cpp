@@ -302,6 +302,9 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("trailing comma") << std::string("{\n  \"a\": 1,\n}")
                                     << "not valid JSON text (the error is at line 3, column 1)";
     QTest::newRow("two documents") << std::string("{} {}") << "line 1, column 4";
+    // The parser stops at the end of the token that does not fit: the quote after x.
+    QTest::newRow("column in characters")
+        << std::string("{\"first_name\": \"Ren\u00e9e\" \"x\"}") << "line 1, column 26";
     QTest::newRow("lone surrogate escape")
         << std::string(R"({"a": "\ud800"})") << "not valid JSON text";
     QTest::newRow("top level list")
