@@ -1,0 +1,104 @@
+// Saving and opening a full "both" session: the text alone, and the whole Save and
+// open commands with their file work. Budget: under 2 ms each.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "app/dialogs.h"
+#include "app/orvel_app.h"
+#include "questionnaire/constants.h"
+#include "session/session_file.h"
+#include "session/session_record.h"
+
+namespace {
+
+using namespace orvel;
+
+// Answers the file dialogs with a fixed path and notes whether the last command
+// ended without an error box.
+class BenchDialogs : public Dialogs {
+public:
+    QString path;
+    bool failed = false;
+    void info(const QString&, const QString&) override {}
+    void warning(const QString&, const QString&) override {}
+    void error(const QString&, const QString&) override { failed = true; }
+    QString save_file(const QString&, const QString&, const QString&,
+                      const QList<FileType>&) override {
+        return path;
+    }
+    QString open_file(const QString&, const QList<FileType>&) override { return path; }
+};
+
+void fill(OrvelApp& app) {
+    app.var_first_name.set(QString::fromUtf8("Ren\u00e9e"));
+    app.var_last_name.set("Moreau");
+    app.var_dob.set("03/04/1950");
+    app.var_age.set("76");
+    app.var_gender.set("female");
+    app.var_clinician.set("Dr. Osei");
+    app.var_form.set("A");
+    app.var_layout.set("paged");
+    app.var_test_type.set("both");
+    app.responses_unaided = Answers(18, "C");
+    app.responses_aided = Answers(18, "F");
+    app.global_unaided = ScoreValue::real(60.0 + 5.0 / 18.0);
+    app.global_aided = ScoreValue::real(32.55555555555556);
+    app.global_benefit = ScoreValue::real(27.72222222222222);
+}
+
+struct Session {
+    QTemporaryDir dir;
+    BenchDialogs dialogs;
+    QWidget root;
+    OrvelApp app{&root, &dialogs};
+    Session() {
+        dialogs.path = dir.filePath("Moreau.ORV");
+        fill(app);
+        app.current_file = dialogs.path;
+        app.save_file_quick();
+    }
+};
+
+void BM_session_text(benchmark::State& state) {
+    Session session;
+    const SessionRecord record = session.app._collect_state();
+    for (auto _ : state) benchmark::DoNotOptimize(session_text(record));
+}
+BENCHMARK(BM_session_text)->Unit(benchmark::kMicrosecond);
+
+void BM_read_session_text(benchmark::State& state) {
+    Session session;
+    const std::string text = session_text(session.app._collect_state());
+    for (auto _ : state) benchmark::DoNotOptimize(read_session_text(text));
+}
+BENCHMARK(BM_read_session_text)->Unit(benchmark::kMicrosecond);
+
+// The Save command: record, text, temporary file, rename over the earlier file.
+void BM_save_session(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        session.app.save_file_quick();
+        if (session.dialogs.failed) {
+            state.SkipWithError("the session was not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_save_session)->Unit(benchmark::kMillisecond);
+
+// Opening: dialog answer, read, check, apply to the holders and the pages.
+void BM_open_session(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        session.app.load_file_from_dialog();
+        if (session.dialogs.failed) {
+            state.SkipWithError("the session was not opened");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_open_session)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "support/session_helpers.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "session/session_file.h"
+
+namespace orvel::testing {
+
+QString session_fixture(const QString& name) {
+    const QString path = QFINDTESTDATA("../data/sessions/" + name);
+    if (path.isEmpty()) qFatal("session fixture %s is missing", qPrintable(name));
+    return path;
+}
+
+QByteArray golden_session(const QString& name) {
+    QByteArray text = read_bytes(session_fixture(name));
+    text.replace(
+        "\n", QByteArray(SESSION_LINE_END.data(), static_cast<qsizetype>(SESSION_LINE_END.size())));
+    return text;
+}
+
+QByteArray read_bytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+SessionSnapshot snapshot(const OrvelApp& app) {
+    SessionSnapshot s;
+    for (const Bound<QString>* holder :
+         {&app.var_first_name, &app.var_last_name, &app.var_date_today, &app.var_dob, &app.var_age,
+          &app.var_gender, &app.var_clinician, &app.var_form, &app.var_layout,
+          &app.var_test_type}) {
+        s.holders << holder->get();
+    }
+    s.responses_unaided = app.responses_unaided;
+    s.responses_aided = app.responses_aided;
+    s.global_unaided = app.global_unaided;
+    s.global_aided = app.global_aided;
+    s.global_benefit = app.global_benefit;
+    s.question_count = app.current_questions.size();
+    s.current_file = app.current_file;
+    s.loaded_info = app.lbl_loaded_info != nullptr ? app.lbl_loaded_info->text() : QString();
+    s.current_tab = app.notebook->currentIndex();
+    return s;
+}
+
+void fill_session(OrvelApp& app) {
+    app.var_first_name.set("Ana");
+    app.var_last_name.set("Moreau");
+    app.var_dob.set("03/04/1950");
+    app.var_age.set("76");
+    app.var_gender.set("female");
+    app.var_clinician.set("Dr. Osei");
+    app.var_form.set("A");
+    app.var_layout.set("paged");
+    app.var_test_type.set("both");
+    app.responses_unaided = Answers(18, "C");
+    app.responses_aided = Answers(18, "F");
+    app.global_unaided = ScoreValue::real(75.0);
+    app.global_aided = ScoreValue::real(12.0);
+    app.global_benefit = ScoreValue::real(63.0);
+}
+
+}  // namespace orvel::testing

@@ -1,0 +1,45 @@
+// Helpers of the session tests: the fixtures of tests/data/sessions, whole-file
+// reads and writes, and a snapshot of everything opening a session may change.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "app/orvel_app.h"
+
+namespace orvel::testing {
+
+// The path of a file in tests/data/sessions.
+QString session_fixture(const QString& name);
+
+// A golden session text, with this platform's line ends.
+QByteArray golden_session(const QString& name);
+
+QByteArray read_bytes(const QString& path);
+void write_bytes(const QString& path, const QByteArray& bytes);
+
+// What opening a session changes, so that a test can tell that a refused file
+// changed nothing.
+struct SessionSnapshot {
+    QStringList holders;  // the ten patient values and choices, in order
+    Answers responses_unaided;
+    Answers responses_aided;
+    StoredScore global_unaided;
+    StoredScore global_aided;
+    StoredScore global_benefit;
+    std::size_t question_count = 0;
+    std::optional<QString> current_file;
+    QString loaded_info;
+    int current_tab = 0;
+    friend bool operator==(const SessionSnapshot&, const SessionSnapshot&) = default;
+};
+
+SessionSnapshot snapshot(const OrvelApp& app);
+
+// A session in progress with every value set, so that a change would show.
+void fill_session(OrvelApp& app);
+
+}  // namespace orvel::testing
