@@ -1,11 +1,10 @@
 // "Save as PDF...": the report of the session in progress.
-#include <QSaveFile>
-
 #include <string>
 #include <vector>
 
 #include "app/orvel_app.h"
 #include "app/pdf_availability.h"
+#include "session/file_output.h"
 #include "session/pdf_writer.h"
 #include "session/report.h"
 #include "session/session_record.h"
@@ -20,28 +19,6 @@ const QString NOT_AVAILABLE_TEXT =
     "\"sudo apt install libhpdf-dev\"), then rebuild ORVEL.";
 
 #ifdef ORVEL_WITH_PDF
-
-QString proposed_pdf_name(const QString& last_name) {
-    QString name = last_name.isEmpty() ? QString("ORVEL_report") : last_name;
-    name = name.trimmed();
-    name.replace(' ', '_');
-    return name + "_ORVEL";
-}
-
-// Writes through a temporary file that replaces `path` only once it is complete.
-// Returns the reason of a failure, or an empty string.
-QString write_whole_file(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
-}
 
 #endif  // ORVEL_WITH_PDF
 
@@ -59,7 +36,8 @@ void OrvelApp::save_as_pdf() {
     }
 #ifdef ORVEL_WITH_PDF
     const QString path =
-        dialogs().save_file("Save ORVEL report as PDF", proposed_pdf_name(var_last_name.get()),
+        dialogs().save_file("Save ORVEL report as PDF",
+                            proposed_file_name(var_last_name.get(), "ORVEL_report") + "_ORVEL",
                             "pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}});
     if (path.isEmpty()) return;
 
@@ -70,7 +48,7 @@ void OrvelApp::save_as_pdf() {
 
     QString failure;
     try {
-        failure = write_whole_file(path, report_pdf(pages));
+        failure = write_atomically(path, report_pdf(pages));
     } catch (const PdfError& error) {
         failure = QString::fromStdString(error.what());
     } catch (const std::bad_alloc&) {

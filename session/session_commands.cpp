@@ -1,10 +1,9 @@
 // The session record of the running program, and the Save and Save As commands.
-#include <QSaveFile>
-
 #include <string>
 
 #include "app/orvel_app.h"
 #include "questionnaire/constants.h"
+#include "session/file_output.h"
 #include "session/session_file.h"
 #include "session/session_record.h"
 
@@ -12,39 +11,6 @@ namespace orvel {
 namespace {
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
-
-// The last name with blanks turned into "_", or "orvel_session" without one.
-QString proposed_session_name(const QString& last_name) {
-    QString name = last_name.isEmpty() ? QString("orvel_session") : last_name;
-    name = name.trimmed();
-    name.replace(' ', '_');
-    return name;
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it over `path` only
-// once it is complete, so a failure leaves an earlier file as it was. Returns the
-// reason of a failure, or an empty string.
-QString write_atomically(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write shows here: commit() does not notice a
-    // failure of the flush it does itself, and would rename a cut-off file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    // A write that stops part of the way tells why only when it is tried again.
-    const char* data = bytes.data();
-    auto left = static_cast<qint64>(bytes.size());
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        if (written <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return reason;
-        }
-        data += written;
-        left -= written;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
-}
 
 }  // namespace
 
@@ -80,7 +46,7 @@ void OrvelApp::_write_state_to_path(const QString& path) {
 void OrvelApp::save_file_as() {
     const QString ext = qtext(FILE_EXT);
     const QString path = dialogs().save_file(
-        "Save ORVEL session", proposed_session_name(var_last_name.get()), ext.mid(1),
+        "Save ORVEL session", proposed_file_name(var_last_name.get(), "orvel_session"), ext.mid(1),
         {{"ORVEL files", "*" + ext}, {"JSON files", "*.json"}, {"All files", "*.*"}});
     if (path.isEmpty()) return;
     current_file = path;  // set first: after a failed write, Save tries this path again

@@ -13,6 +13,7 @@
 #include "app/pdf_availability.h"
 #include "session/session_record.h"
 #include "support/app_fixture.h"
+#include "support/file_size_limit.h"
 
 #ifdef ORVEL_HAVE_POPPLER
 #include <poppler/cpp/poppler-document.h>
@@ -483,6 +484,36 @@ private slots:
         QVERIFY(!QFile::exists(path));
         // The scoring before the write stands.
         QCOMPARE(app().global_unaided, StoredScore(ScoreValue::real(50.0)));
+    }
+
+    // A write that fails part of the way (a full disk) leaves the earlier report
+    // byte for byte as it was, and says so.
+    void failed_write_leaves_the_earlier_report() {
+        SKIP_WITHOUT_PDF();
+        const QString path = dir_->filePath("report.pdf");
+        const QByteArray earlier(2000, 'e');
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(earlier);
+        }
+        f_->choose("A", "paged", "both");
+        answer_all("B", "E");
+        dialogs().next_path(path);
+        {
+            FileSizeLimit limit(static_cast<rlim_t>(earlier.size()));
+            QVERIFY(limit.ok());
+            app().save_as_pdf();
+        }
+        const QList<DialogCall> boxes = dialogs().messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Error"));
+        QCOMPARE(boxes[0].text, QString("Could not save PDF:\nFile too large"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"report.pdf"});
     }
 
     void replaces_an_existing_file_whole() {

@@ -5,11 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
-#include <csignal>
-
 #include "session/session_file.h"
 #include "support/app_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/session_helpers.h"
 
 using namespace orvel;
@@ -22,31 +20,6 @@ Answers letters(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) out.emplace_back(1, *c);
     return out;
 }
-
-// Lets no write of this process grow a file past `bytes` while it lives; such a
-// write fails with "File too large" (the signal it would raise is ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 QByteArray saved_text(OrvelApp& app) {
     return QByteArray::fromStdString(session_text(app._collect_state()));
