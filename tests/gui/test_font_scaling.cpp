@@ -91,7 +91,8 @@ private slots:
         const QList<std::pair<QString, int>> built_before = {
             {"patient_title", 27}, {"first_name_entry", 19}, {"form_A", 19},
             {"patient_note", 15},  {"q_label", 19},          {"unaided_0", 19},
-            {"results_title", 27}, {"lbl_unaided_val", 19},  {"lbl_unaided_interp", 15}};
+            {"results_title", 27}, {"lbl_unaided_val", 19},  {"lbl_unaided_interp", 15},
+            {"load_title", 27},    {"lbl_loaded_info", 15}};
         for (const auto& [name, size] : built_before) {
             auto* widget = f.find<QWidget>(name);
             QVERIFY2(widget != nullptr, qPrintable(name));

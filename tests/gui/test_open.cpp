@@ -61,6 +61,7 @@ private slots:
     void refused_files_change_nothing_data();
     void refused_files_change_nothing();
     void far_too_large_file_is_refused_without_reading_it();
+    void opened_answers_are_scored_not_the_page_on_screen();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -419,3 +420,25 @@ void TestOpen::far_too_large_file_is_refused_without_reading_it() {
 
 QTEST_MAIN(TestOpen)
 #include "test_open.moc"
+
+// Opening a session while an all-items page is built, then going straight to the
+// Results tab, scores the opened answers: the page on screen is gone with its own.
+void TestOpen::opened_answers_are_scored_not_the_page_on_screen() {
+    AppFixture f;
+    fill_session(f.app());
+    f.app().var_form.set("A");
+    f.app().var_test_type.set("unaided");
+    f.app().responses_unaided = Answers(18, "D");
+    const QString file = path("opened.ORV");
+    f.dialogs().next_path(file);
+    f.app().save_file_as();
+
+    f.app().var_layout.set("all");
+    f.select_tab(1);
+    for (auto& holder : f.app().all_unaided_vars) holder->set("A");  // not copied yet
+    open(f, file);
+    QCOMPARE(f.app().mode, std::optional<QString>("all"));
+    f.select_tab(2);
+    QCOMPARE(f.app().responses_unaided, Answers(18, "D"));
+    QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));
+}

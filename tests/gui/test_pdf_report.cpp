@@ -486,6 +486,30 @@ private slots:
         QCOMPARE(app().global_unaided, StoredScore(ScoreValue::real(50.0)));
     }
 
+    // Answers chosen on the all-items page and not yet copied (the Results tab not
+    // entered since) are copied first and appear in the report.
+    void all_items_answers_not_yet_copied_are_reported() {
+        SKIP_WITHOUT_READER();
+        f_->choose("A", "all", "both");
+        f_->select_tab(1);
+        for (int item : {0, 17}) {
+            app().all_unaided_vars[static_cast<std::size_t>(item)]->set("C");
+            app().all_aided_vars[static_cast<std::size_t>(item)]->set("F");
+        }
+        QCOMPARE(app().responses_unaided[0], std::string());  // not copied yet
+        QStringList answer_lines;
+        for (const QString& text : all_texts(save_and_read())) {
+            if (text.startsWith("Unaided: ")) answer_lines << text;
+        }
+        QCOMPARE(answer_lines.size(), 18);
+        QCOMPARE(answer_lines[0], QString("Unaided: C Aided: F"));
+        QCOMPARE(answer_lines[1], QString("Unaided: - Aided: -"));
+        QCOMPARE(answer_lines[17], QString("Unaided: C Aided: F"));
+        QCOMPARE(app().responses_unaided[17], std::string("C"));
+        QCOMPARE(app().responses_aided[17], std::string("F"));
+        QVERIFY(app().global_unaided.has_value());
+    }
+
     // A write that fails part of the way (a full disk) leaves the earlier report
     // byte for byte as it was, and says so.
     void failed_write_leaves_the_earlier_report() {
