@@ -5,11 +5,12 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "app/dialogs.h"
 #include "app/orvel_app.h"
 #include "app/pdf_availability.h"
+#include "bench/bench_support.h"
 #include "questionnaire/constants.h"
 #include "questionnaire/item_bank.h"
+#include "session/file_output.h"
 #include "session/report.h"
 #include "session/session_record.h"
 
@@ -40,24 +41,9 @@ void BM_report_document(benchmark::State& state) {
 }
 BENCHMARK(BM_report_document)->Unit(benchmark::kMillisecond);
 
-// Answers the save dialog with a fixed path and notes whether the report was saved.
-class BenchDialogs : public Dialogs {
-public:
-    QString path;
-    bool saved = false;
-    void info(const QString& title, const QString&) override { saved = title == "Saved"; }
-    void warning(const QString&, const QString&) override { saved = false; }
-    void error(const QString&, const QString&) override { saved = false; }
-    QString save_file(const QString&, const QString&, const QString&,
-                      const QList<FileType>&) override {
-        return path;
-    }
-    QString open_file(const QString&, const QList<FileType>&) override { return {}; }
-};
-
 void BM_save_as_pdf(benchmark::State& state) {
     QTemporaryDir dir;
-    BenchDialogs dialogs;
+    orvel::bench::BenchDialogs dialogs;
     dialogs.path = dir.filePath("report.pdf");
     QWidget root;
     OrvelApp app(&root, &dialogs);
@@ -69,13 +55,23 @@ void BM_save_as_pdf(benchmark::State& state) {
     app.responses_aided = Answers(18, "F");
     for (auto _ : state) {
         app.save_as_pdf();
-        if (!dialogs.saved) {
+        if (dialogs.last_title != "Saved") {
             state.SkipWithError("the report was not saved");
             break;
         }
     }
 }
 BENCHMARK(BM_save_as_pdf)->Unit(benchmark::kMillisecond);
+
+// The file work alone: as many bytes as a full report, written through a temporary
+// file and renamed over the earlier one.
+void BM_reference_save_as_pdf(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string bytes(8000, 'x');
+    const QString path = dir.filePath("reference.pdf");
+    for (auto _ : state) benchmark::DoNotOptimize(orvel::write_atomically(path, bytes));
+}
+BENCHMARK(BM_reference_save_as_pdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,34 +2,21 @@
 // open commands with their file work. Budget: under 2 ms each.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "app/dialogs.h"
 #include "app/orvel_app.h"
+#include "bench/bench_support.h"
 #include "questionnaire/constants.h"
+#include "session/file_output.h"
 #include "session/session_file.h"
 #include "session/session_record.h"
 
 namespace {
 
 using namespace orvel;
-
-// Answers the file dialogs with a fixed path and notes whether the last command
-// ended without an error box.
-class BenchDialogs : public Dialogs {
-public:
-    QString path;
-    bool failed = false;
-    void info(const QString&, const QString&) override {}
-    void warning(const QString&, const QString&) override {}
-    void error(const QString&, const QString&) override { failed = true; }
-    QString save_file(const QString&, const QString&, const QString&,
-                      const QList<FileType>&) override {
-        return path;
-    }
-    QString open_file(const QString&, const QList<FileType>&) override { return path; }
-};
+using orvel::bench::BenchDialogs;
 
 void fill(OrvelApp& app) {
     app.var_first_name.set(QString::fromUtf8("Ren\u00e9e"));
@@ -100,5 +87,26 @@ void BM_open_session(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_open_session)->Unit(benchmark::kMillisecond);
+
+// The file work alone: as many bytes written through a temporary file and renamed
+// over the earlier one.
+void BM_reference_save_session(benchmark::State& state) {
+    Session session;
+    const std::string bytes(session_text(session.app._collect_state()).size(), 'x');
+    const QString path = session.dir.filePath("reference.ORV");
+    for (auto _ : state) benchmark::DoNotOptimize(write_atomically(path, bytes));
+}
+BENCHMARK(BM_reference_save_session)->Unit(benchmark::kMillisecond);
+
+// The file work alone: the saved file read whole.
+void BM_reference_open_session(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        QFile file(session.dialogs.path);
+        if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no session file");
+        benchmark::DoNotOptimize(file.readAll());
+    }
+}
+BENCHMARK(BM_reference_open_session)->Unit(benchmark::kMillisecond);
 
 }  // namespace

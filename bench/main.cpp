@@ -17,8 +17,8 @@ namespace {
 
 // Budgets in milliseconds.
 const std::map<std::string, double> BUDGETS_MS = {
-    {"BM_all_items_page", 16.0},   {"BM_rescale_to_twice_the_start_size", 16.0},
-    {"BM_save_full_session", 2.0}, {"BM_open_full_session", 2.0},
+    {"BM_all_items_page", 16.0}, {"BM_rescale_to_twice_the_start_size", 16.0},
+    {"BM_save_session", 2.0},    {"BM_open_session", 2.0},
     {"BM_save_as_pdf", 20.0},
 };
 
@@ -27,12 +27,16 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred) continue;
+            // With repetitions the median stands for the benchmark; without, the run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            const std::string name = run.run_name.function_name;
             const double ms = run.GetAdjustedRealTime() *
                               benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
-            order_.push_back(run.benchmark_name());
-            real_ms_[run.benchmark_name()] = ms;
+            if (real_ms_.count(name) == 0) order_.push_back(name);
+            real_ms_[name] = ms;
         }
     }
 
