@@ -1,7 +1,11 @@
 #include "pages/dob_rules.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstdint>
+
+#include "app/utf8.h"
 
 namespace orvel {
 namespace {
@@ -16,46 +20,6 @@ bool is_whitespace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
            c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
            c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The code point that starts at `text[0]` and the number of its bytes; a length of
-// 0 when the bytes there are no well-formed UTF-8.
-std::pair<char32_t, std::size_t> decode_first(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) return {lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return {0, 0};
-    }
-    if (text.size() < length) return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!is_continuation(byte)) return {0, 0};
-        code = (code << 6) | (byte & 0x3F);
-    }
-    return {code, length};
-}
-
-// The start of the last code point of a non-empty text.
-std::size_t last_code_point_start(std::string_view text) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 &&
-           is_continuation(static_cast<unsigned char>(text[start]))) {
-        --start;
-    }
-    return start;
 }
 
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -124,18 +88,19 @@ std::optional<CivilDate> read_date_text(std::string_view text) {
 }
 
 std::string_view trim_whitespace(std::string_view text) {
-    while (!text.empty()) {
-        const auto [code, length] = decode_first(text);
-        if (length == 0 || !is_whitespace(code)) break;
-        text.remove_prefix(length);
+    // The text is kept from the first character that is not white space to the end
+    // of the last one; an ill-formed byte is not white space.
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const CodePoint c = code_point_at(text, i);
+        if (!c.well_formed || !is_whitespace(c.value)) {
+            begin = std::min(begin, i);
+            end = i + c.length;
+        }
+        i += c.length;
     }
-    while (!text.empty()) {
-        const std::size_t start = last_code_point_start(text);
-        const auto [code, length] = decode_first(text.substr(start));
-        if (length != text.size() - start || !is_whitespace(code)) break;
-        text.remove_suffix(length);
-    }
-    return text;
+    return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
 std::optional<CivilDate> accepted_dob(std::string_view text) {

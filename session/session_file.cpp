@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/utf8.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,50 +24,15 @@ void append_u_escape(std::string& out, unsigned unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += HEX_DIGITS[(unit >> shift) & 0xF];
 }
 
-// Decodes one UTF-8 sequence at `i` and moves past it; an ill-formed byte reads
-// as U+FFFD, so the text written is always well-formed.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        c = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        c = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        c = lead & 0x07;
-        least = 0x10000;
-    }
-    bool ok = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; ok && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) ok = false;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (ok && (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    if (!ok) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += static_cast<std::size_t>(length);
-    return c;
-}
-
 void append_string(std::string& out, std::string_view text) {
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
-        const char32_t c = next_code_point(text, i);
+        // An ill-formed byte is written as U+FFFD, so the text written is always
+        // well-formed.
+        const CodePoint point = code_point_at(text, i);
+        i += point.length;
+        const char32_t c = point.value;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -164,24 +131,6 @@ private:
 // ---- Reading -------------------------------------------------------------------
 
 const std::string NOT_A_SESSION = "The file is not an ORVEL session: ";
-
-// The byte offset of the first byte that does not belong to well-formed UTF-8,
-// or nothing.
-std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t at = i;
-        if (next_code_point(bytes, i) == 0xFFFD && i == at + 1) {
-            // A real U+FFFD takes three bytes; one byte read means ill-formed.
-            return at;
-        }
-    }
-    return std::nullopt;
-}
 
 std::string kind_text(const Json& value) {
     switch (value.type()) {

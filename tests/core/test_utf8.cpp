@@ -1,0 +1,56 @@
+// UTF-8 read as code points, as the session file, the report and the date check
+// read it.
+#include <QtTest>
+
+#include "app/utf8.h"
+
+using namespace orvel;
+
+class Utf8Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void first_code_point_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("well_formed");
+        QTest::newRow("ASCII") << QByteArray("A") << 0x41u << 1 << true;
+        QTest::newRow("e acute") << QByteArray("\xC3\xA9") << 0xE9u << 2 << true;
+        QTest::newRow("right single quote") << QByteArray("\xE2\x80\x99") << 0x2019u << 3 << true;
+        QTest::newRow("above U+FFFF") << QByteArray("\xF0\x9F\x93\x85") << 0x1F4C5u << 4 << true;
+        QTest::newRow("stray continuation") << QByteArray("\x80") << 0xFFFDu << 1 << false;
+        QTest::newRow("cut off") << QByteArray("\xE2\x80") << 0xFFFDu << 1 << false;
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << 0xFFFDu << 1 << false;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << 0xFFFDu << 1 << false;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << 0xFFFDu << 1 << false;
+        QTest::newRow("no lead byte") << QByteArray("\xFF") << 0xFFFDu << 1 << false;
+    }
+
+    void first_code_point() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(uint, value);
+        QFETCH(int, length);
+        QFETCH(bool, well_formed);
+        const CodePoint c = code_point_at(std::string_view(bytes.constData(), bytes.size()), 0);
+        QCOMPARE(static_cast<uint>(c.value), value);
+        QCOMPARE(static_cast<int>(c.length), length);
+        QCOMPARE(c.well_formed, well_formed);
+    }
+
+    void each_ill_formed_byte_is_one_character() {
+        const std::string text =
+            "a\xE2\x80"
+            "b\xC3\xA9";
+        QCOMPARE(decode_utf8(text), (std::u32string{U'a', 0xFFFD, 0xFFFD, U'b', 0xE9}));
+        QCOMPARE(first_invalid_utf8(text), std::optional<std::size_t>(1));
+        QCOMPARE(first_invalid_utf8("Ren\xC3\xA9"
+                                    "e"),
+                 std::optional<std::size_t>());
+        const std::u32string round = {U'a', 0xE9, 0x2019, 0x1F4C5};
+        QCOMPARE(decode_utf8(encode_utf8(round)), round);
+    }
+};
+
+QTEST_APPLESS_MAIN(Utf8Test)
+#include "test_utf8.moc"
