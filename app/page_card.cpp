@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/layout_helpers.h"
+#include "app/named_font.h"
 
 namespace orvel {
 namespace {
@@ -74,6 +75,15 @@ void add_page_header(QGridLayout* parent, const std::optional<QPixmap>& logo_img
     layout->addWidget(label);
     grid_place(parent, frame, row, 0, pad(0, 10, 0, 5), Qt::AlignTop | Qt::AlignHCenter, 1,
                colspan);
+}
+
+QLabel* add_page_title(QGridLayout* grid, NamedFont& font, const QString& text, const QString& name,
+                       int colspan) {
+    auto* title = new QLabel(text);
+    title->setObjectName(name);
+    font.apply(title);
+    grid_place(grid, title, 1, 0, pad_xy(20, 10), sticky::West, 1, colspan);
+    return title;
 }
 
 std::optional<QPixmap> load_logo() {

@@ -9,9 +9,13 @@
 
 class QFrame;
 class QGridLayout;
+class QLabel;
+class QString;
 class QWidget;
 
 namespace orvel {
+
+class NamedFont;
 
 struct PageCard {
     QWidget* outer = nullptr;  // fills the tab, in the page background colour
@@ -29,6 +33,11 @@ QFrame* make_bordered_frame(QWidget* parent = nullptr);
 // of space above and 5 below. Without a logo the row stays empty.
 void add_page_header(QGridLayout* parent, const std::optional<QPixmap>& logo_img, int row = 0,
                      int colspan = 4);
+
+// The page title in row 1 of a card, at the left, 20 pixels in from the sides and
+// 10 above and below, spanning `colspan` columns.
+QLabel* add_page_title(QGridLayout* grid, NamedFont& font, const QString& text, const QString& name,
+                       int colspan);
 
 // Loads "logo.png" from the working directory; nothing when it is missing or
 // unreadable.

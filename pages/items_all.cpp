@@ -305,25 +305,19 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     font_label.apply(label);
     cell_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
 
-    auto unaided = std::make_unique<Bound<QString>>(
-        QString::fromStdString(_answer_at(responses_unaided, index)));
-    cell_place(grid,
-               build_letter_box(*unaided, QString("unaided_letter_%1").arg(index),
-                                "Item " + number + ", unaided answer", font_label),
-               0, 1, pad(20, 6, 10, 6), sticky::West);
-    all_unaided_vars.push_back(std::move(unaided));
-
-    if (both) {
-        auto aided = std::make_unique<Bound<QString>>(
-            QString::fromStdString(_answer_at(responses_aided, index)));
+    // A letter box in `column` whose holder starts at the item's entry of `answers`.
+    auto add_letter_box = [&](const Answers& answers, const QString& column_name, int column) {
+        auto holder =
+            std::make_unique<Bound<QString>>(QString::fromStdString(_answer_at(answers, index)));
         cell_place(grid,
-                   build_letter_box(*aided, QString("aided_letter_%1").arg(index),
-                                    "Item " + number + ", aided answer", font_label),
-                   0, 2, pad(20, 6, 10, 6), sticky::West);
-        all_aided_vars.push_back(std::move(aided));
-    } else {
-        all_aided_vars.push_back(std::make_unique<Bound<QString>>(QString()));
-    }
+                   build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
+                                    "Item " + number + ", " + column_name + " answer", font_label),
+                   0, column, pad(20, 6, 10, 6), sticky::West);
+        return holder;
+    };
+    all_unaided_vars.push_back(add_letter_box(responses_unaided, "unaided", 1));
+    all_aided_vars.push_back(both ? add_letter_box(responses_aided, "aided", 2)
+                                  : std::make_unique<Bound<QString>>(QString()));
 
     line_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
                sticky::EastWest);

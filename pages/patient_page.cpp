@@ -105,10 +105,7 @@ void OrvelApp::_build_patient_tab() {
 
     add_page_header(grid, logo_img, 0, 4);
 
-    auto* title = new QLabel("Patient Information");
-    title->setObjectName("patient_title");
-    font_title.apply(title);
-    grid_place(grid, title, 1, 0, pad_xy(20, 10), sticky::West, 1, 4);
+    add_page_title(grid, font_title, "Patient Information", "patient_title", 4);
 
     // A label in column 0 (20 pixels from the card's edge) or column 2 (40 pixels
     // from the column before it), attached east.

@@ -178,10 +178,7 @@ void OrvelApp::_build_results_tab() {
 
     add_page_header(grid, logo_img, 0, 2);
 
-    auto* title = new QLabel("Global Score-Frequency of Problems");
-    title->setObjectName("results_title");
-    font_title.apply(title);
-    grid_place(grid, title, 1, 0, pad_xy(20, 10), sticky::West, 1, 2);
+    add_page_title(grid, font_title, "Global Score-Frequency of Problems", "results_title", 2);
 
     lbl_unaided_val = make_value_line(INITIAL_UNAIDED_VALUE_TEXT, font_label, "lbl_unaided_val");
     lbl_aided_val = make_value_line(INITIAL_AIDED_VALUE_TEXT, font_label, "lbl_aided_val");

@@ -48,10 +48,7 @@ void OrvelApp::_build_load_tab() {
 
     add_page_header(grid, logo_img, 0, 2);
 
-    auto* title = new QLabel("Open Saved Session");
-    title->setObjectName("load_title");
-    font_title.apply(title);
-    grid_place(grid, title, 1, 0, pad_xy(20, 10), sticky::West, 1, 2);
+    add_page_title(grid, font_title, "Open Saved Session", "load_title", 2);
 
     auto* browse = new QPushButton("Browse and Load...");
     browse->setObjectName("btn_browse_load");
