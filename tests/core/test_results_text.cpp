@@ -5,8 +5,10 @@
 
 #include "pages/results_text.h"
 #include "questionnaire/scoring.h"
+#include "support/expected_results_texts.h"
 
 using namespace orvel;
+using namespace orvel::testing;
 
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<orvel::Figure>)
@@ -17,20 +19,6 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 
 const std::optional<double> none;
-
-QString better_than(const QString& column, const QString& figure) {
-    return column + ": Your score is better (lower) than " + figure +
-           "% of successful hearing-aid users.";
-}
-
-QString improvement(const QString& figure) {
-    return "Benefit: Your improvement is better than " + figure +
-           "% of successful hearing-aid users.";
-}
-
-const QString NO_UNAIDED = "Unaided: Not enough completed items to compute a global score.";
-const QString NO_AIDED = "Aided: Not enough completed items to compute a global score.";
-const QString NO_BENEFIT = "Benefit: Not enough completed items to compute the global benefit.";
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "questionnaire/constants.h"
 #include "questionnaire/item_bank.h"
 #include "support/app_fixture.h"
+#include "support/expected_results_texts.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -46,20 +47,6 @@ Answers first_items(std::initializer_list<const char*> letters) {
     for (const char* letter : letters) answers[i++] = letter;
     return answers;
 }
-
-QString better_than(const QString& column, const QString& figure) {
-    return column + ": Your score is better (lower) than " + figure +
-           "% of successful hearing-aid users.";
-}
-
-QString improvement(const QString& figure) {
-    return "Benefit: Your improvement is better than " + figure +
-           "% of successful hearing-aid users.";
-}
-
-const QString NO_UNAIDED = "Unaided: Not enough completed items to compute a global score.";
-const QString NO_AIDED = "Aided: Not enough completed items to compute a global score.";
-const QString NO_BENEFIT = "Benefit: Not enough completed items to compute the global benefit.";
 
 const QStringList INITIAL = {"Unaided Global: " + DASH,
                              "Aided Global: " + DASH,
