@@ -1,5 +1,6 @@
 // Takes the README's pictures of each tab: a sample administration typed in,
 // then each tab selected and the main window saved as a PNG.
+// Also writes the session's report as OUTPUT_FOLDER/report.pdf.
 // Usage: orvel_screenshots OUTPUT_FOLDER   (scripts/screenshots.sh runs it under Xvfb)
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,23 @@
 #include "app/orvel_app.h"
 
 namespace {
+
+// Answers the report's save dialog with a fixed path; message boxes go to stderr.
+class ToolDialogs : public orvel::Dialogs {
+public:
+    QString path;
+    void info(const QString&, const QString& text) override { note(text); }
+    void warning(const QString&, const QString& text) override { note(text); }
+    void error(const QString&, const QString& text) override { note(text); }
+    QString save_file(const QString&, const QString&, const QString&,
+                      const QList<orvel::FileType>&) override {
+        return path;
+    }
+    QString open_file(const QString&, const QList<orvel::FileType>&) override { return {}; }
+
+private:
+    static void note(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
 
 void settle(int ms = 300) { QTest::qWait(ms); }
 
@@ -39,7 +57,9 @@ int main(int argc, char* argv[]) {
     if (!folder.mkpath(".")) return 1;
 
     QWidget root;
-    orvel::OrvelApp app(&root);
+    ToolDialogs dialogs;
+    dialogs.path = folder.filePath("report.pdf");
+    orvel::OrvelApp app(&root, &dialogs);
     root.show();
     settle(600);
 
@@ -68,6 +88,7 @@ int main(int argc, char* argv[]) {
     ok = save(root, folder, "items-all") && ok;
     app.notebook->setCurrentIndex(2);
     ok = save(root, folder, "results") && ok;
+    app.save_as_pdf();
     app.notebook->setCurrentIndex(3);
     ok = save(root, folder, "open") && ok;
     return ok ? 0 : 1;
