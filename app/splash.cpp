@@ -45,7 +45,7 @@ void show_splash(QWidget* root) {
     QFrame* bordered = make_bordered_frame();
     outer->addWidget(bordered);
     auto* inner_holder = new QVBoxLayout(bordered);
-    inner_holder->setContentsMargins(1, 1, 1, 1);
+    inner_holder->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
     auto* inner = new QWidget;
     inner_holder->addWidget(inner);
     auto* row = new QHBoxLayout(inner);

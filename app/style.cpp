@@ -12,6 +12,9 @@ void use_themed_style() {
 }
 
 void apply_nav_button_style(QPushButton* button) {
+    // A click does not take keyboard focus, so the active colour marks the pointer
+    // or the keyboard's place, never a button merely clicked before.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setProperty("navButton", true);
     // Keyboard focus shows as the active colour, since the style draws no focus ring.
     button->setStyleSheet(

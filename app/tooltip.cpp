@@ -29,6 +29,7 @@ void Tooltip::show(int x, int y) {
     QFont font("Segoe UI");
     font.setPointSize(9);
     label->setFont(font);
+    label->setIndent(0);  // a bordered label would otherwise indent its text
     label->setStyleSheet(
         "QLabel { background-color: #ffffe0; color: black; border: 1px solid black;"
         " padding: 2px 4px; }");

@@ -175,7 +175,7 @@ void OrvelApp::show_items_all() {
     QFrame* card = make_bordered_frame();
     cell_place(outer_grid, card, 0, 0, pad(20));
     auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(1, 1, 1, 1);  // inside the border
+    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(3, 1);
@@ -193,7 +193,7 @@ void OrvelApp::show_items_all() {
     QFrame* legend = make_bordered_frame();
     legend->setObjectName("legend_box");
     auto* legend_grid = new QGridLayout(legend);
-    legend_grid->setContentsMargins(1, 1, 1, 1);
+    legend_grid->setContentsMargins(0, 0, 0, 0);
     legend_grid->setSpacing(0);
     for (int row = 0; row < ANSWER_STEPS; ++row) {
         const auto& [letter, label] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
@@ -251,32 +251,35 @@ void OrvelApp::show_items_all() {
     // scroll area then follows its extent. The item column gives up width where the
     // view is too narrow for the letter boxes, so that no answer is cut off.
     QPointer<QWidget> view = canvas->viewport();
-    auto fit = [body, view] {
+    auto on_body_configure = [body, view] {
         if (view) fit_item_column(body, view->width());
     };
-    auto* size_rule = new EventHook(body, [body, view, fit](QObject* target, QEvent* event) {
-        if ((target == body && event->type() == QEvent::LayoutRequest) ||
-            (target == view && event->type() == QEvent::Resize)) {
-            fit();
-        }
-        return false;
-    });
+    auto* size_rule =
+        new EventHook(body, [body, view, on_body_configure](QObject* target, QEvent* event) {
+            if ((target == body && event->type() == QEvent::LayoutRequest) ||
+                (target == view && event->type() == QEvent::Resize)) {
+                on_body_configure();
+            }
+            return false;
+        });
     body->installEventFilter(size_rule);
     view->installEventFilter(size_rule);
-    fit();
+    on_body_configure();
 
-    // The wheel scrolls this page wherever it is turned in the application, for as
+    // The wheel scrolls this page wherever it is turned in the main window, for as
     // long as the page exists. The event is consumed so that no widget under the
-    // pointer acts on it: a letter box must never change its answer by the wheel.
+    // pointer acts on it as well: a letter box must never change its answer by the
+    // wheel. Other windows (the file dialogs, the date picker) keep their wheel.
     delete wheel_rule_.data();
     QPointer<QScrollArea> scrolled = canvas;
-    wheel_rule_ = new EventHook(outer, [scrolled](QObject*, QEvent* event) {
-        if (event->type() != QEvent::Wheel) return false;
-        if (scrolled) {
-            scroll_by_units(scrolled,
-                            wheel_units(static_cast<QWheelEvent*>(event)->angleDelta().y()));
-        }
-        event->accept();
+    auto _on_mousewheel = [scrolled](QWheelEvent* wheel) {
+        if (scrolled) scroll_by_units(scrolled, wheel_units(wheel->angleDelta().y()));
+        wheel->accept();
+    };
+    wheel_rule_ = new EventHook(outer, [this, _on_mousewheel](QObject* target, QEvent* event) {
+        if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
+        if (static_cast<QWidget*>(target)->window() != root) return false;
+        _on_mousewheel(static_cast<QWheelEvent*>(event));
         return true;
     });
     qApp->installEventFilter(wheel_rule_);
@@ -287,7 +290,7 @@ void OrvelApp::show_items_all() {
 void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both) {
     QFrame* row = make_bordered_frame();
     auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(0, 5);
     grid->setColumnStretch(1, 1);

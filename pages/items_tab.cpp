@@ -134,7 +134,7 @@ void OrvelApp::show_items_paged() {
     grid_place(outer_grid, card, 0, 0, pad(40));
     paged_card = card;
     auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(1, 1, 1, 1);  // inside the border
+    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);

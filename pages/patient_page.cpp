@@ -144,6 +144,9 @@ void OrvelApp::_build_patient_tab() {
     auto make_radio = [&](const QString& text, const QString& value, const QString& group) {
         auto* button = new QRadioButton(text);
         button->setObjectName(group + "_" + value);
+        // A click chooses without taking keyboard focus, so that choosing does not
+        // count as leaving a half-typed date of birth; Tab still reaches the group.
+        button->setFocusPolicy(Qt::TabFocus);
         font_label.apply(button);
         focus_order.push_back(button);
         return button;
@@ -198,6 +201,9 @@ void OrvelApp::_build_patient_tab() {
     calendar_button->setObjectName("dob_calendar_button");
     calendar_button->setAccessibleName("Select Date of Birth");
     calendar_button->setFlat(true);
+    // Opening the picker over a half-typed date is not leaving the entry: the
+    // picker starts from the text as it stands (or today), and checks on OK.
+    calendar_button->setFocusPolicy(Qt::TabFocus);
     // As wide as its symbol and a little space, not as wide as a text button.
     calendar_button->setFixedWidth(
         calendar_button->fontMetrics().horizontalAdvance(calendar_button->text()) + 12);
@@ -249,10 +255,12 @@ void OrvelApp::_build_patient_tab() {
     }
 
     // Leaving the entry or pressing Return checks the date of birth. A context menu
-    // opened on the entry takes focus only for a moment and checks nothing.
+    // opened on the entry takes focus only for a moment and checks nothing, and
+    // closing the main window asks nothing.
     dob_entry->installEventFilter(new EventHook(lifetime(), [this](QObject* target, QEvent* event) {
         if (target == dob_entry && event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            !root->isHidden()) {  // a window being closed is already marked hidden
             _on_dob_changed();
         }
         return false;

@@ -240,13 +240,9 @@ SessionRecord record_from(const Json& top) {
                       ", where a session has an object."};
     }
     SessionRecord record;
-    // Read by nothing; kept when they are text.
-    if (const Json* name = member(top, "app_name"); name != nullptr && name->is_string()) {
-        record.app_name = name->get<std::string>();
-    }
-    if (const Json* name = member(top, "publisher"); name != nullptr && name->is_string()) {
-        record.publisher = name->get<std::string>();
-    }
+    // Opening reads neither, but a session holds them as text.
+    record.app_name = text_member(top, "", "app_name").value_or("");
+    record.publisher = text_member(top, "", "publisher").value_or("");
 
     const Json& patient = object_member(top, "patient");
     auto patient_text = [&](std::string_view key) {
@@ -256,10 +252,8 @@ SessionRecord record_from(const Json& top) {
     record.patient.last_name = patient_text("last_name");
     record.patient.test_date = text_member(patient, "patient", "test_date");
     record.patient.dob = patient_text("dob");
-    // The age is recomputed from the date of birth; the stored one is not read.
-    if (const Json* age = member(patient, "age"); age != nullptr && age->is_string()) {
-        record.patient.age = age->get<std::string>();
-    }
+    // Opening recomputes the age from the date of birth, but a session holds it as text.
+    record.patient.age = patient_text("age");
     record.patient.gender = patient_text("gender");
     record.patient.clinician = patient_text("clinician");
 

@@ -119,7 +119,7 @@ private slots:
     void round_trip_data();
     void round_trip();
     void missing_keys_stay_missing();
-    void members_not_read_are_not_checked();
+    void unknown_members_are_not_checked();
     void refusals_data();
     void refusals();
     void size_limit();
@@ -274,14 +274,12 @@ void TestSessionFile::missing_keys_stay_missing() {
     QCOMPARE(present.record->scores.global_aided, StoredScore(ScoreValue::real(7.25)));
 }
 
-void TestSessionFile::members_not_read_are_not_checked() {
-    // Unknown members, and members that opening does not read, do not refuse a file.
+void TestSessionFile::unknown_members_are_not_checked() {
+    // Members the record does not have do not refuse a file.
     const SessionRead read = read_session_text(
-        R"({"app_name": 3, "publisher": null, "patient": {"age": 42, "last_name": "Ng"},
-            "extra": [1, {"a": true}]})");
+        R"({"patient": {"last_name": "Ng", "notes": 1}, "extra": [1, {"a": true}]})");
     QVERIFY2(read.record, read.reason.c_str());
     QCOMPARE(read.record->patient.last_name, std::string("Ng"));
-    QCOMPARE(read.record->patient.age, std::string());
 }
 
 void TestSessionFile::refusals_data() {
@@ -318,6 +316,11 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("first name a number")
         << std::string(R"({"patient": {"first_name": 5}})")
         << "\"first_name\" in \"patient\" is a number, where a session has text";
+    // Opening reads neither the names nor the age, but a session holds them as text.
+    QTest::newRow("app name a number") << std::string(R"({"app_name": 3})")
+                                       << "\"app_name\" is a number, where a session has text";
+    QTest::newRow("age a number") << std::string(R"({"patient": {"age": 42}})")
+                                  << "\"age\" in \"patient\" is a number";
     QTest::newRow("test date null") << std::string(R"({"patient": {"test_date": null}})")
                                     << "\"test_date\" in \"patient\" is null";
     QTest::newRow("form true") << std::string(R"({"config": {"form": true}})")

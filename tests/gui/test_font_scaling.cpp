@@ -1,4 +1,6 @@
 // Page fonts that follow the window size, and the Patient tab's tooltip.
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -49,6 +51,7 @@ private slots:
         QTest::newRow("twice") << QSize(1900, 1300) << 36 << 26 << 20;
         QTest::newRow("twice the width alone") << QSize(1900, 650) << 18 << 13 << 10;
         QTest::newRow("back to the start size") << QSize(950, 650) << 18 << 13 << 10;
+        QTest::newRow("taller alone") << QSize(950, 1300) << 18 << 13 << 10;
     }
 
     void fonts_follow_the_window() {
@@ -64,6 +67,10 @@ private slots:
         f.app().font_label.apply(probes[1]);
         f.app().font_small.apply(probes[2]);
 
+        // From another size, so that every row is a real change of the window.
+        f.root().resize(1000, 700);
+        QTRY_COMPARE(f.root().size(), QSize(1000, 700));
+        QVERIFY(settle(f.app()));
         f.root().resize(size);
         QTRY_COMPARE(f.root().size(), size);
         QVERIFY(settle(f.app()));
@@ -165,7 +172,15 @@ private slots:
         auto* label = tip.tip_window->findChild<QLabel*>("tip_label");
         QVERIFY(label != nullptr);
         QCOMPARE(label->text(), QString("Patient Information"));
+        QCOMPARE(label->font().family(), QString("Segoe UI"));
         QCOMPARE(label->font().pointSize(), 9);
+        // Light yellow inside a 1-pixel border, 4 pixels beside the text and 2 above
+        // and below it.
+        const QSize text = QFontMetrics(label->font()).size(0, label->text());
+        QCOMPARE(tip.tip_window->size(), text + QSize(2 * 4 + 2, 2 * 2 + 2));
+        const QImage look = tip.tip_window->grab().toImage();
+        QCOMPARE(QColor(look.pixel(0, look.height() / 2)), QColor(Qt::black));
+        QCOMPARE(QColor(look.pixel(2, look.height() / 2)), QColor("#ffffe0"));
 
         // It stays where it opened while the pointer moves within the tab.
         QTest::mouseMove(bar, first + QPoint(3, 1));

@@ -404,40 +404,49 @@ private slots:
         QCOMPARE(f.app().responses_unaided[0], stored.toStdString());
     }
 
-    // A combo box outside the page shows whether a wheel rule is active: Qt lets
-    // the wheel change its entry, the rule does not.
+    // A combo box elsewhere in the main window shows whether a wheel rule is active:
+    // Qt lets the wheel change its entry, the rule does not.
     void the_wheel_rule_lives_exactly_as_long_as_the_page() {
-        QComboBox probe;
-        probe.addItems({"1", "2", "3"});
-        probe.setCurrentIndex(1);
-        turn_wheel(&probe, -120);
-        QCOMPARE(probe.currentIndex(), 2);  // Qt's own behaviour, without a page
+        AppFixture f;
+        auto* probe = new QComboBox(f.app().tab_results);
+        probe->addItems({"1", "2", "3"});
+        probe->setCurrentIndex(1);
+        turn_wheel(probe, -120);
+        QCOMPARE(probe->currentIndex(), 2);  // Qt's own behaviour, without a page
 
-        {
-            AppFixture f;
-            f.choose("A", "all", "both");
-            enter_items(f);
-            enter_items(f);  // a second build replaces the rule, it does not add one
-            QScrollBar* bar = canvas(f)->verticalScrollBar();
-            const int step = canvas(f)->viewport()->height() / 10;
-            turn_wheel(&probe, 120);
-            QCOMPARE(probe.currentIndex(), 2);
-            QCOMPARE(bar->value(), 0);
-            turn_wheel(f.app().tab_results, -120);
-            QCOMPARE(bar->value(), step);
+        f.choose("A", "all", "both");
+        enter_items(f);
+        enter_items(f);  // a second build replaces the rule, it does not add one
+        QScrollBar* bar = canvas(f)->verticalScrollBar();
+        const int step = canvas(f)->viewport()->height() / 10;
+        turn_wheel(probe, 120);
+        QCOMPARE(probe->currentIndex(), 2);
+        QCOMPARE(bar->value(), 0);
+        turn_wheel(f.app().tab_results, -120);
+        QCOMPARE(bar->value(), step);
 
-            f.app().var_layout.set("paged");
-            enter_items(f);
-            turn_wheel(&probe, 120);
-            QCOMPARE(probe.currentIndex(), 1);
+        f.app().var_layout.set("paged");
+        enter_items(f);
+        turn_wheel(probe, 120);
+        QCOMPARE(probe->currentIndex(), 1);
 
-            f.app().var_layout.set("all");
-            enter_items(f);
-            turn_wheel(&probe, 120);
-            QCOMPARE(probe.currentIndex(), 1);
-        }
-        turn_wheel(&probe, 120);  // the page went with its window
-        QCOMPARE(probe.currentIndex(), 0);
+        f.app().var_layout.set("all");
+        enter_items(f);
+        turn_wheel(probe, 120);
+        QCOMPARE(probe->currentIndex(), 1);
+    }
+
+    // Other windows (a file dialog, the date picker) keep their own wheel while the
+    // page is built, and do not scroll it.
+    void other_windows_keep_their_wheel() {
+        AppFixture f;
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QComboBox other_window;
+        other_window.addItems({"1", "2", "3"});
+        turn_wheel(&other_window, -120);
+        QCOMPARE(other_window.currentIndex(), 1);
+        QCOMPARE(canvas(f)->verticalScrollBar()->value(), 0);
     }
 };
 

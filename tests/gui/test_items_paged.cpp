@@ -1,6 +1,8 @@
 // The Items tab and its one-item-per-page layout: rebuilding from the answer
 // arrays, Previous and Next, and fitting the question label.
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -87,6 +89,29 @@ private slots:
         QCOMPARE(checked(f, "unaided"), -1);
         QCOMPARE(app.var_paged_unaided->get(), -1);
         QCOMPARE(app.var_paged_aided->get(), -1);  // exists for every test type
+    }
+
+    // The navigation buttons: black bold Segoe UI 12 on "#e1c7a8", no border, 20
+    // and 10 pixels around the text; a click leaves no lasting highlight.
+    void navigation_buttons_look() {
+        AppFixture f;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        QPushButton* next = f.app().btn_next;
+        QTRY_VERIFY(next->isVisible());
+        QCOMPARE(next->font().family(), QString("Segoe UI"));
+        QCOMPARE(next->font().pointSize(), 12);
+        QVERIFY(next->font().bold());
+        const QSize text = QFontMetrics(next->font()).size(Qt::TextShowMnemonic, next->text());
+        QVERIFY(next->sizeHint().width() >= text.width() + 40);
+        QVERIFY(next->sizeHint().height() >= text.height() + 20);
+        const QImage look = next->grab().toImage();
+        QCOMPARE(QColor(look.pixel(1, 1)), QColor("#e1c7a8"));
+        QCOMPARE(QColor(look.pixel(look.width() - 2, look.height() - 2)), QColor("#e1c7a8"));
+        QCOMPARE(next->focusPolicy(), Qt::TabFocus);
+        // A fixed font: a rescale of the page fonts leaves it alone.
+        f.app().font_label.set_size(20);
+        QCOMPARE(next->font().pointSize(), 12);
     }
 
     void both_shows_the_aided_column() {

@@ -1,6 +1,11 @@
 // Start-up, the main window, its tabs and the tab dispatch.
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/splash.h"
@@ -149,8 +154,63 @@ private slots:
         QVERIFY(splash->isVisible());
         QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(splash->findChild<QWidget*>("splash_logo") == nullptr);  // no logo.png here
+        auto* text = splash->findChild<QLabel*>("splash_text");
+        QVERIFY(text != nullptr);
+        const QStringList lines = text->text().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QString("ORVEL Questionnaire"));
+        QVERIFY(lines[1].startsWith("Software by "));
+        QCOMPARE(lines[2], QString("Vantelle"));
+        QCOMPARE(text->font().family(), QString("Segoe UI"));
+        QCOMPARE(text->font().pointSize(), 11);
+        QVERIFY(text->font().bold());
+        QCOMPARE(splash->palette().color(QPalette::Window), QColor("#f7efe3"));
+
+        QTest::qWait(500);  // half way: still the splash
+        QVERIFY(f.root().isHidden());
+        QVERIFY(f.find<QWidget>("splash") != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(f.root().isVisible(), 3000);
         QVERIFY(f.find<QWidget>("splash") == nullptr);
+    }
+
+    // With a logo.png in the working directory, the splash and every page show it
+    // above their titles, 10 pixels below the card's top.
+    void logo_from_the_working_directory() {
+        QTemporaryDir folder;
+        QImage logo(60, 24, QImage::Format_RGB32);
+        logo.fill(Qt::darkCyan);
+        QVERIFY(logo.save(folder.filePath("logo.png")));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+
+        {
+            AppFixture f(FIXED_TODAY, /*show=*/false);
+            show_splash(&f.root());
+            QVERIFY(f.find<QWidget>("splash")->findChild<QLabel*>("splash_logo") != nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(f.root().isVisible(), 3000);
+            f.choose("A", "paged", "both");
+            const QList<std::pair<int, QString>> pages = {
+                {0, "patient_title"}, {1, "q_label"}, {2, "results_title"}, {3, "load_title"}};
+            for (const auto& [tab, title_name] : pages) {
+                f.select_tab(tab);
+                QWidget* page = f.app().notebook->widget(tab);
+                QTRY_VERIFY(page->isVisible());
+                auto* label = page->findChild<QLabel*>("logo_label");
+                QVERIFY2(label != nullptr, qPrintable(title_name));
+                QCOMPARE(label->pixmap().size(), QSize(60, 24));
+                QWidget* card = label->parentWidget();  // the bordered card around it
+                while (card != nullptr &&
+                       !(qobject_cast<QFrame*>(card) &&
+                         qobject_cast<QFrame*>(card)->frameShape() == QFrame::Box)) {
+                    card = card->parentWidget();
+                }
+                QVERIFY(card != nullptr);
+                QTRY_COMPARE(label->mapTo(card, QPoint()).y(), 1 + 10);  // border, 10 above
+                auto* title = page->findChild<QWidget*>(title_name);
+                QVERIFY(title->mapTo(card, QPoint()).y() >= 1 + 10 + 24 + 5);
+            }
+        }
+        QVERIFY(QDir::setCurrent(before));
     }
 };
 

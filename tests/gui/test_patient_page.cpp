@@ -1,6 +1,7 @@
 // The Patient page: its entries and choice groups, their holders, keyboard focus,
 // and the check of the date of birth when the entry is left.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -497,6 +498,40 @@ private slots:
         QApplication::sendEvent(entry, &popup);
         QVERIFY(f.dialogs().messages().isEmpty());
         QCOMPARE(f.app().var_dob.get(), QString("02/3"));
+    }
+
+    // Clicking a choice or the calendar button with a half-typed date in the entry
+    // does not count as leaving it: the text stays for the user to finish, and the
+    // picker opens from today.
+    void clicking_a_button_is_not_leaving_the_entry() {
+        AppFixture f;
+        make_active(f);
+        QLineEdit* entry = f.app().dob_entry;
+        entry->setFocus();
+        QTest::keyClicks(entry, "02/3");
+        QTest::mouseClick(f.find<QRadioButton>("form_B"), Qt::LeftButton);
+        QCOMPARE(f.app().var_form.get(), QString("B"));
+        QTest::mouseClick(f.find<QPushButton>("dob_calendar_button"), Qt::LeftButton);
+        QVERIFY(f.dialogs().messages().isEmpty());
+        QCOMPARE(f.app().var_dob.get(), QString("02/3"));
+        QVERIFY(entry->hasFocus());
+        auto* picker = f.find<QWidget>("dob_picker");
+        QVERIFY(picker != nullptr && picker->isVisible());
+        auto* calendar = picker->findChild<QCalendarWidget*>("dob_calendar");
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 20));
+        picker->close();
+    }
+
+    // Closing the main window asks nothing, even with a half-typed date.
+    void closing_the_window_asks_nothing() {
+        AppFixture f;
+        make_active(f);
+        QLineEdit* entry = f.app().dob_entry;
+        entry->setFocus();
+        QTest::keyClicks(entry, "02/3");
+        f.root().close();
+        QTest::qWait(20);
+        QVERIFY(f.dialogs().messages().isEmpty());
     }
 
     void a_session_value_is_checked_by_code() {
