@@ -72,7 +72,7 @@ SessionRecord full_both_record() {
     return r;
 }
 
-SessionRecord special_names_record() {
+SessionRecord escaped_names_record() {
     SessionRecord r = base_record();
     r.patient.first_name = "Ren\u00e9e\t\"Jo\"";
     r.patient.last_name = "O\\Brien/Sm\u00e9th \U0001F600";
@@ -130,13 +130,13 @@ void TestSessionFile::golden_texts_data() {
     QTest::addColumn<int>("which");
     QTest::newRow("fresh session") << "fresh.ORV" << 0;
     QTest::newRow("full both session") << "full_both.ORV" << 1;
-    QTest::newRow("names that need escapes") << "special_names.ORV" << 2;
+    QTest::newRow("names that need escapes") << "escaped_names.ORV" << 2;
 }
 
 void TestSessionFile::golden_texts() {
     QFETCH(QString, file);
     QFETCH(int, which);
-    const SessionRecord records[] = {base_record(), full_both_record(), special_names_record()};
+    const SessionRecord records[] = {base_record(), full_both_record(), escaped_names_record()};
     const std::string text = session_text(records[which]);
     QCOMPARE(QString::fromStdString(text), QString::fromStdString(golden(qPrintable(file))));
     QCOMPARE(text.back(), '}');
@@ -244,7 +244,7 @@ void TestSessionFile::round_trip() {
     odd.responses_unaided = Strings{"A", "b", "ZZ"};
     odd.responses_aided = Strings(25, "G");
     odd.scores = {ScoreValue::integer(99), ScoreValue::real(-0.0), ScoreValue::integer(-1)};
-    const SessionRecord records[] = {base_record(), full_both_record(), special_names_record(),
+    const SessionRecord records[] = {base_record(), full_both_record(), escaped_names_record(),
                                      odd};
     const SessionRecord& record = records[which];
     const SessionRead read = read_session_text(session_text(record));

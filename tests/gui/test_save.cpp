@@ -158,7 +158,7 @@ void TestSave::names_with_escapes() {
     const QString target = path("names.ORV");
     f.dialogs().next_path(target);
     app.save_file_as();
-    QCOMPARE(read_bytes(target), golden_session("special_names.ORV"));
+    QCOMPARE(read_bytes(target), golden_session("escaped_names.ORV"));
 }
 
 void TestSave::save_writes_over_the_current_file_without_asking() {
