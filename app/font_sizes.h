@@ -10,9 +10,11 @@ struct FontSizes {
     friend bool operator==(const FontSizes&, const FontSizes&) = default;
 };
 
-// The window size at which the fonts have their base sizes 18, 13 and 10 points.
+// The window size at which the fonts have their base sizes, and the smallest sizes.
 inline constexpr int BASE_WIDTH = 950;
 inline constexpr int BASE_HEIGHT = 650;
+inline constexpr FontSizes BASE_SIZES{18, 13, 10};
+inline constexpr FontSizes SMALLEST_SIZES{12, 10, 8};
 
 // Sizes scaled by the smaller of width / 950 and height / 650 (a size below 1
 // counts as 1), the fractions dropped, never below 12, 10 and 8 points.

@@ -18,7 +18,6 @@ namespace sticky {
 inline constexpr Qt::Alignment Fill = {};
 inline constexpr Qt::Alignment West = Qt::AlignLeft | Qt::AlignVCenter;
 inline constexpr Qt::Alignment East = Qt::AlignRight | Qt::AlignVCenter;
-inline constexpr Qt::Alignment North = Qt::AlignTop | Qt::AlignHCenter;
 inline constexpr Qt::Alignment Centre = Qt::AlignCenter;
 inline constexpr Qt::Alignment EastWest = Qt::AlignVCenter;  // full width, natural height
 }  // namespace sticky

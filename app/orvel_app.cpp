@@ -32,10 +32,6 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
     root->setMinimumSize(900, 550);
     set_background(root, bg_color);
 
-    font_title.set_size(base_title_size);
-    font_label.set_size(base_label_size);
-    font_small.set_size(base_small_size);
-
     _resize_job = nullptr;
     _watch_configure_events();
 

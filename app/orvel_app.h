@@ -26,6 +26,7 @@
 
 #include "app/bound.h"
 #include "app/dialogs.h"
+#include "app/font_sizes.h"
 #include "app/named_font.h"
 #include "questionnaire/item_bank.h"
 #include "questionnaire/score_value.h"
@@ -62,15 +63,15 @@ public:
 
     // ---- Window and look -------------------------------------------------------
     QWidget* root = nullptr;
-    int base_width = 950;
-    int base_height = 650;
+    int base_width = BASE_WIDTH;
+    int base_height = BASE_HEIGHT;
     QColor bg_color{"#f7efe3"};
-    int base_title_size = 18;
-    int base_label_size = 13;
-    int base_small_size = 10;
-    NamedFont font_title{"Segoe UI", 18, true};
-    NamedFont font_label{"Segoe UI", 13};
-    NamedFont font_small{"Segoe UI", 10};
+    int base_title_size = BASE_SIZES.title;
+    int base_label_size = BASE_SIZES.label;
+    int base_small_size = BASE_SIZES.small;
+    NamedFont font_title{"Segoe UI", base_title_size, true};
+    NamedFont font_label{"Segoe UI", base_label_size};
+    NamedFont font_small{"Segoe UI", base_small_size};
     QTimer* _resize_job = nullptr;  // the pending rescale, or none
     QStyle* style = nullptr;
     std::optional<QPixmap> logo_img;
