@@ -8,6 +8,7 @@
 
 #include "app/layout_helpers.h"
 #include "app/page_card.h"
+#include "app/qt_text.h"
 #include "app/style.h"
 #include "app/today.h"
 #include "app/tooltip.h"
@@ -24,7 +25,7 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
         dialogs_ = own_dialogs_.get();
     }
 
-    root->setWindowTitle(QString::fromUtf8(APP_NAME.data(), APP_NAME.size()));
+    root->setWindowTitle(qtext(APP_NAME));
     mode.reset();
     current_file.reset();
 

@@ -13,6 +13,7 @@
 
 #include "app/layout_helpers.h"
 #include "app/page_card.h"
+#include "app/qt_text.h"
 #include "questionnaire/constants.h"
 
 namespace orvel {
@@ -21,9 +22,8 @@ namespace {
 int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
 QString splash_text() {
-    return QString::fromUtf8(APP_NAME.data(), APP_NAME.size()) + "\n" +
-           "Software by the ORVEL development team\n" +
-           QString::fromUtf8(APP_PUBLISHER.data(), APP_PUBLISHER.size());
+    return qtext(APP_NAME) + "\n" + "Software by the ORVEL development team\n" +
+           qtext(APP_PUBLISHER);
 }
 
 }  // namespace

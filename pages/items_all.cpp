@@ -23,6 +23,7 @@
 #include "app/layout_helpers.h"
 #include "app/orvel_app.h"
 #include "app/page_card.h"
+#include "app/qt_text.h"
 #include "app/wrap_label.h"
 #include "questionnaire/constants.h"
 
@@ -34,8 +35,6 @@ constexpr int ITEM_LEAST_WIDTH = 300;  // an item column narrower than this scro
 constexpr const char* FULL_WIDTH_PROPERTY = "orvelFullWidth";
 constexpr int WHEEL_NOTCH = 120;
 constexpr int UNITS_PER_VIEW = 10;  // one scroll unit is a tenth of the visible height
-
-QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 
 QLabel* label_in(NamedFont& font, const QString& text) {
     auto* label = new QLabel(text);
@@ -134,7 +133,7 @@ QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
     auto* box = new LetterBox(font);
     box->setObjectName(name);
     box->setAccessibleName(accessible_name);
-    for (std::string_view letter : LETTERS) box->addItem(text_of(letter));
+    for (std::string_view letter : LETTERS) box->addItem(qtext(letter));
     font.apply(box);
     bind_combo(holder, box);
     return box;
@@ -197,9 +196,9 @@ void OrvelApp::show_items_all() {
     legend_grid->setSpacing(0);
     for (int row = 0; row < ANSWER_STEPS; ++row) {
         const auto& [letter, label] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
-        cell_place(legend_grid, label_in(font_label, text_of(letter)), row, 0, pad_xy(6, 1),
+        cell_place(legend_grid, label_in(font_label, qtext(letter)), row, 0, pad_xy(6, 1),
                    sticky::West);
-        cell_place(legend_grid, label_in(font_label, text_of(label)), row, 1, pad_xy(6, 1),
+        cell_place(legend_grid, label_in(font_label, qtext(label)), row, 1, pad_xy(6, 1),
                    sticky::West);
     }
     line_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);

@@ -16,6 +16,7 @@
 #include "app/layout_helpers.h"
 #include "app/orvel_app.h"
 #include "app/page_card.h"
+#include "app/qt_text.h"
 #include "app/style.h"
 #include "app/wrap_label.h"
 #include "questionnaire/constants.h"
@@ -40,7 +41,7 @@ QGroupBox* build_answer_column(const QString& caption, const QString& name, Boun
     std::vector<std::pair<QRadioButton*, int>> buttons;
     for (int position = 0; position < ANSWER_STEPS; ++position) {
         const std::string_view text = OPTION_TEXTS_PAGED[static_cast<std::size_t>(position)];
-        auto* radio = new QRadioButton(QString::fromUtf8(text.data(), text.size()));
+        auto* radio = new QRadioButton(qtext(text));
         radio->setObjectName(QString("%1_%2").arg(name).arg(position));
         radio->setAccessibleName(caption + ": " + radio->text());
         font.apply(radio);

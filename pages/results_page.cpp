@@ -18,6 +18,7 @@
 #include "app/layout_helpers.h"
 #include "app/orvel_app.h"
 #include "app/page_card.h"
+#include "app/qt_text.h"
 #include "app/wrap_label.h"
 #include "pages/results_text.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int INTERPRETATION_WRAP = 800;
 constexpr int CITATION_WRAP = 900;
-
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 
 // Grid row 3 of the card. The interpretation lines stack from the top of the row;
 // the citation note keeps its natural size at the left, centred in the height of

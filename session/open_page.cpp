@@ -10,6 +10,7 @@
 #include "app/layout_helpers.h"
 #include "app/orvel_app.h"
 #include "app/page_card.h"
+#include "app/qt_text.h"
 #include "app/today.h"
 #include "app/wrap_label.h"
 #include "questionnaire/constants.h"
@@ -20,8 +21,6 @@ namespace orvel {
 namespace {
 
 constexpr int LOADED_INFO_WRAP = 800;
-
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 
 // The session read from `path`, or why it could not be.
 SessionRead read_session_file(const QString& path) {

@@ -2,17 +2,13 @@
 #include <string>
 
 #include "app/orvel_app.h"
+#include "app/qt_text.h"
 #include "questionnaire/constants.h"
 #include "session/file_output.h"
 #include "session/session_file.h"
 #include "session/session_record.h"
 
 namespace orvel {
-namespace {
-
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
-
-}  // namespace
 
 SessionRecord OrvelApp::_collect_state() const {
     SessionRecord record;

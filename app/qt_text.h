@@ -1,0 +1,14 @@
+// UTF-8 text of the widget-free code as Qt text.
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+namespace orvel {
+
+inline QString qtext(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace orvel
