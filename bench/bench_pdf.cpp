@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "app/orvel_app.h"
-#include "app/pdf_availability.h"
 #include "bench/bench_support.h"
-#include "questionnaire/constants.h"
-#include "questionnaire/item_bank.h"
-#include "session/file_output.h"
-#include "session/report.h"
-#include "session/session_record.h"
+#include "core/questionnaire/constants.h"
+#include "core/questionnaire/item_bank.h"
+#include "core/report/pdf_availability.h"
+#include "core/report/report.h"
+#include "core/session/session_record.h"
+#include "gui/app/orvel_app.h"
+#include "gui/session/file_output.h"
 
 #ifdef ORVEL_WITH_PDF
 

@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "app/orvel_app.h"
 #include "bench/bench_support.h"
-#include "questionnaire/constants.h"
-#include "session/file_output.h"
-#include "session/session_file.h"
-#include "session/session_record.h"
+#include "core/questionnaire/constants.h"
+#include "core/session/session_file.h"
+#include "core/session/session_record.h"
+#include "gui/app/orvel_app.h"
+#include "gui/session/file_output.h"
 
 namespace {
 

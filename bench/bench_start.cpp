@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/orvel_app.h"
+#include "gui/app/orvel_app.h"
 
 namespace {
 

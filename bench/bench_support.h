@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/dialogs.h"
+#include "gui/app/dialogs.h"
 
 namespace orvel::bench {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/session_file.h"
+#include "core/session/session_file.h"
 
 namespace {
 

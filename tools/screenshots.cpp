@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "app/orvel_app.h"
+#include "gui/app/orvel_app.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/today.h"
-#include "pages/dob_rules.h"
+#include "core/patient/dob_rules.h"
+#include "core/patient/today.h"
 
 using namespace orvel;
 

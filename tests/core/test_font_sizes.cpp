@@ -1,7 +1,7 @@
 // The page font sizes for a window size.
 #include <QtTest>
 
-#include "app/font_sizes.h"
+#include "core/scaling/font_sizes.h"
 
 using orvel::font_sizes_for;
 using orvel::FontSizes;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "questionnaire/constants.h"
-#include "questionnaire/item_bank.h"
+#include "core/questionnaire/constants.h"
+#include "core/questionnaire/item_bank.h"
 
 using namespace orvel;
 

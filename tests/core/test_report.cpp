@@ -1,10 +1,10 @@
 // The PDF report's lines, their places on the pages, and the text's WinAnsi form.
 #include <QtTest>
 
-#include "questionnaire/item_bank.h"
-#include "questionnaire/scoring.h"
-#include "session/pdf_writer.h"
-#include "session/report.h"
+#include "core/questionnaire/item_bank.h"
+#include "core/questionnaire/scoring.h"
+#include "core/report/pdf_writer.h"
+#include "core/report/report.h"
 
 using namespace orvel;
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "pages/results_text.h"
-#include "questionnaire/scoring.h"
+#include "core/questionnaire/scoring.h"
+#include "core/results/results_text.h"
 #include "support/expected_results_texts.h"
 
 using namespace orvel;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "questionnaire/item_bank.h"
-#include "questionnaire/score_value.h"
-#include "questionnaire/scoring.h"
+#include "core/questionnaire/item_bank.h"
+#include "core/questionnaire/score_value.h"
+#include "core/questionnaire/scoring.h"
 
 using namespace orvel;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "questionnaire/constants.h"
-#include "session/session_file.h"
+#include "core/questionnaire/constants.h"
+#include "core/session/session_file.h"
 
 using namespace orvel;
 

@@ -2,7 +2,7 @@
 // read it.
 #include <QtTest>
 
-#include "app/utf8.h"
+#include "core/text/utf8.h"
 
 using namespace orvel;
 

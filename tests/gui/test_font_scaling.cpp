@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/event_hook.h"
-#include "app/tooltip.h"
+#include "gui/app/event_hook.h"
+#include "gui/app/tooltip.h"
 #include "support/app_fixture.h"
 
 using namespace orvel;

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/wrap_label.h"
-#include "questionnaire/constants.h"
+#include "core/questionnaire/constants.h"
+#include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
 
 using namespace orvel;

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/splash.h"
+#include "gui/app/splash.h"
 #include "support/app_fixture.h"
 
 using namespace orvel;

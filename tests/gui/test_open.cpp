@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/wrap_label.h"
-#include "questionnaire/item_bank.h"
-#include "session/session_file.h"
+#include "core/questionnaire/item_bank.h"
+#include "core/session/session_file.h"
+#include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
 #include "support/session_helpers.h"
 

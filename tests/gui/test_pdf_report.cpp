@@ -10,8 +10,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/pdf_availability.h"
-#include "session/session_record.h"
+#include "core/report/pdf_availability.h"
+#include "core/session/session_record.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "questionnaire/constants.h"
-#include "questionnaire/item_bank.h"
+#include "core/questionnaire/constants.h"
+#include "core/questionnaire/item_bank.h"
 #include "support/app_fixture.h"
 #include "support/expected_results_texts.h"
 

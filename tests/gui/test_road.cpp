@@ -15,9 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/pdf_availability.h"
-#include "questionnaire/constants.h"
-#include "questionnaire/item_bank.h"
+#include "core/questionnaire/constants.h"
+#include "core/questionnaire/item_bank.h"
+#include "core/report/pdf_availability.h"
 #include "support/app_fixture.h"
 
 using namespace orvel;

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "session/session_file.h"
+#include "core/session/session_file.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/session_helpers.h"

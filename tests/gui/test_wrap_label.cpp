@@ -2,7 +2,7 @@
 #include <QFontMetrics>
 #include <QtTest>
 
-#include "app/wrap_label.h"
+#include "gui/app/wrap_label.h"
 
 using orvel::WrapLabel;
 

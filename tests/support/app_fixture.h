@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "app/orvel_app.h"
-#include "app/today.h"
+#include "core/patient/today.h"
+#include "gui/app/orvel_app.h"
 #include "support/fake_dialogs.h"
 
 namespace orvel::testing {

@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/dialogs.h"
+#include "gui/app/dialogs.h"
 
 namespace orvel::testing {
 

@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "session/session_file.h"
+#include "core/session/session_file.h"
 
 namespace orvel::testing {
 

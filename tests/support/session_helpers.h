@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "app/orvel_app.h"
+#include "gui/app/orvel_app.h"
 
 namespace orvel::testing {
 

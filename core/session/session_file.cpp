@@ -1,0 +1,412 @@
+#include "core/session/session_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/text/utf8.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace orvel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// ---- Writing -------------------------------------------------------------------
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, unsigned unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += HEX_DIGITS[(unit >> shift) & 0xF];
+}
+
+void append_string(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // An ill-formed byte is written as U+FFFD, so the text written is always
+        // well-formed.
+        const CodePoint point = code_point_at(text, i);
+        i += point.length;
+        const char32_t c = point.value;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
+            default:
+                break;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c <= 0xFFFF) {
+            append_u_escape(out, static_cast<unsigned>(c));
+        } else {
+            const auto v = static_cast<unsigned>(c - 0x10000);
+            append_u_escape(out, 0xD800 + (v >> 10));
+            append_u_escape(out, 0xDC00 + (v & 0x3FF));
+        }
+    }
+    out += '"';
+}
+
+// Lines of one object or array: each member or entry on a line of its own, a
+// comma after every one but the last, two blanks of indent per level.
+class Writer {
+public:
+    explicit Writer(std::string_view line_end) : line_end_(line_end) {}
+
+    void open_document() { out_ += '{'; }
+    void open_member(int depth, std::string_view key, char bracket) {
+        start(depth, key);
+        out_ += bracket;
+        first_ = true;
+    }
+    void close(int depth, char bracket) {
+        out_ += line_end_;
+        out_.append(static_cast<std::size_t>(2 * depth), ' ');
+        out_ += bracket;
+        first_ = false;
+    }
+    void string_member(int depth, std::string_view key, std::string_view value) {
+        start(depth, key);
+        append_string(out_, value);
+    }
+    void score_member(int depth, std::string_view key, const StoredScore& score) {
+        start(depth, key);
+        out_ += score ? score_text(*score) : "null";
+    }
+    void string_array_member(int depth, std::string_view key,
+                             const std::vector<std::string>& values) {
+        if (values.empty()) {
+            start(depth, key);
+            out_ += "[]";
+            return;
+        }
+        open_member(depth, key, '[');
+        for (const std::string& value : values) string_member(depth + 1, {}, value);
+        close(depth, ']');
+    }
+
+    std::string take() { return std::move(out_); }
+
+private:
+    void start(int depth, std::string_view key) {
+        if (!first_) out_ += ',';
+        first_ = false;
+        out_ += line_end_;
+        out_.append(static_cast<std::size_t>(2 * depth), ' ');
+        if (!key.empty()) {
+            append_string(out_, key);
+            out_ += ": ";
+        }
+    }
+
+    std::string_view line_end_;
+    std::string out_;
+    bool first_ = true;
+};
+
+// ---- Reading -------------------------------------------------------------------
+
+const std::string NOT_A_SESSION = "The file is not an ORVEL session: ";
+
+std::string kind_text(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::string:
+            return "text";
+        case Json::value_t::boolean:
+            return "true or false";
+        case Json::value_t::null:
+            return "null";
+        default:
+            return "a number";
+    }
+}
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// Where a member stands, in the words of the reasons: "first_name" in "patient".
+std::string member_text(std::string_view parent, std::string_view key) {
+    if (parent.empty()) return quoted(key);
+    return quoted(key) + " in " + quoted(parent);
+}
+
+struct Refusal {
+    std::string reason;
+};
+
+Refusal misfit(const std::string& what, const Json& value, const std::string& wanted) {
+    return {NOT_A_SESSION + what + " is " + kind_text(value) + ", where a session has " + wanted +
+            "."};
+}
+
+// The member `key` of `object`, or nothing when it is missing.
+const Json* member(const Json& object, std::string_view key) {
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+// An object member of the top level: `patient`, `config`, `scores`. Missing, it
+// reads as an empty object.
+const Json& object_member(const Json& top, std::string_view key) {
+    static const Json EMPTY = Json::object();
+    const Json* value = member(top, key);
+    if (value == nullptr) return EMPTY;
+    if (!value->is_object()) throw misfit(quoted(key), *value, "an object");
+    return *value;
+}
+
+std::optional<std::string> text_member(const Json& object, std::string_view parent,
+                                       std::string_view key) {
+    const Json* value = member(object, key);
+    if (value == nullptr) return std::nullopt;
+    if (!value->is_string()) throw misfit(member_text(parent, key), *value, "text");
+    return value->get<std::string>();
+}
+
+std::optional<std::vector<std::string>> answers_member(const Json& top, std::string_view key) {
+    const Json* value = member(top, key);
+    if (value == nullptr) return std::nullopt;
+    if (!value->is_array()) throw misfit(quoted(key), *value, "a list of answers");
+    std::vector<std::string> answers;
+    answers.reserve(value->size());
+    for (const Json& entry : *value) {
+        if (!entry.is_string()) {
+            throw misfit("entry " + std::to_string(answers.size() + 1) + " of " + quoted(key),
+                         entry, "an answer letter or empty text");
+        }
+        answers.push_back(entry.get<std::string>());
+    }
+    return answers;
+}
+
+StoredScore score_member(const Json& scores, std::string_view key) {
+    const Json* value = member(scores, key);
+    if (value == nullptr || value->is_null()) return std::nullopt;
+    const std::string where = member_text("scores", key);
+    switch (value->type()) {
+        case Json::value_t::number_integer:
+            return ScoreValue::integer(value->get<std::int64_t>());
+        case Json::value_t::number_unsigned: {
+            const auto number = value->get<std::uint64_t>();
+            if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                return ScoreValue::integer(static_cast<std::int64_t>(number));
+            }
+            return ScoreValue::real(static_cast<double>(number));
+        }
+        case Json::value_t::number_float: {
+            // The parser refuses numbers beyond a double's range; this keeps a
+            // non-finite value from ever reaching a file.
+            const double number = value->get<double>();
+            if (!std::isfinite(number)) {
+                throw Refusal{NOT_A_SESSION + where + " is not a finite number."};
+            }
+            return ScoreValue::real(number);
+        }
+        default:
+            throw misfit(where, *value, "a number or null");
+    }
+}
+
+SessionRecord record_from(const Json& top) {
+    if (!top.is_object()) {
+        throw Refusal{NOT_A_SESSION + "its top level is " + kind_text(top) +
+                      ", where a session has an object."};
+    }
+    SessionRecord record;
+    // Opening reads neither, but a session holds them as text.
+    record.app_name = text_member(top, "", "app_name").value_or("");
+    record.publisher = text_member(top, "", "publisher").value_or("");
+
+    const Json& patient = object_member(top, "patient");
+    auto patient_text = [&](std::string_view key) {
+        return text_member(patient, "patient", key).value_or("");
+    };
+    record.patient.first_name = patient_text("first_name");
+    record.patient.last_name = patient_text("last_name");
+    record.patient.test_date = text_member(patient, "patient", "test_date");
+    record.patient.dob = patient_text("dob");
+    // Opening recomputes the age from the date of birth, but a session holds it as text.
+    record.patient.age = patient_text("age");
+    record.patient.gender = patient_text("gender");
+    record.patient.clinician = patient_text("clinician");
+
+    const Json& config = object_member(top, "config");
+    auto config_text = [&](std::string_view key) {
+        return text_member(config, "config", key).value_or("");
+    };
+    record.config.form = config_text("form");
+    record.config.layout = config_text("layout");
+    record.config.test_type = config_text("test_type");
+
+    record.responses_unaided = answers_member(top, "responses_unaided");
+    record.responses_aided = answers_member(top, "responses_aided");
+
+    const Json& scores = object_member(top, "scores");
+    record.scores.global_unaided = score_member(scores, "global_unaided");
+    record.scores.global_aided = score_member(scores, "global_aided");
+    record.scores.global_benefit = score_member(scores, "global_benefit");
+    return record;
+}
+
+// Line and column (both from 1, the column in characters) of the byte at `offset`.
+std::pair<std::size_t, std::size_t> line_and_column(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {  // not a continuation byte
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+std::string json_refusal(std::string_view bytes, std::size_t error_byte) {
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        return "The file is empty: it holds no session.";
+    }
+    // The parser counts bytes from 1 and points one past the text at its end.
+    if (error_byte > bytes.size()) {
+        return "The file ends before its JSON text is complete: it may have been cut short "
+               "while it was written or copied.";
+    }
+    const auto [line, column] = line_and_column(bytes, error_byte == 0 ? 0 : error_byte - 1);
+    return "The file is not valid JSON text (the error is at line " + std::to_string(line) +
+           ", column " + std::to_string(column) +
+           "): it may be damaged, or it may not be an ORVEL session file.";
+}
+
+// The parser names the number in quotes: "number overflow parsing '1e400'".
+std::string number_refusal(std::string_view message) {
+    std::string number;
+    const std::size_t open = message.find('\'');
+    const std::size_t close = message.rfind('\'');
+    if (open != std::string_view::npos && close > open) {
+        constexpr std::size_t SHOWN = 24;  // a number may be thousands of digits long
+        std::string_view digits = message.substr(open + 1, close - open - 1);
+        number =
+            " (" + std::string(digits.substr(0, SHOWN)) + (digits.size() > SHOWN ? "...)" : ")");
+    }
+    return "The file holds a number too large to read" + number +
+           ": it may be damaged, or it may not be an ORVEL session file.";
+}
+
+}  // namespace
+
+std::string session_text(const SessionRecord& record, std::string_view line_end) {
+    Writer w(line_end);
+    w.open_document();
+    w.string_member(1, "app_name", record.app_name);
+    w.string_member(1, "publisher", record.publisher);
+
+    const auto& p = record.patient;
+    w.open_member(1, "patient", '{');
+    w.string_member(2, "first_name", p.first_name);
+    w.string_member(2, "last_name", p.last_name);
+    w.string_member(2, "test_date", p.test_date.value_or(""));
+    w.string_member(2, "dob", p.dob);
+    w.string_member(2, "age", p.age);
+    w.string_member(2, "gender", p.gender);
+    w.string_member(2, "clinician", p.clinician);
+    w.close(1, '}');
+
+    const auto& c = record.config;
+    w.open_member(1, "config", '{');
+    w.string_member(2, "form", c.form);
+    w.string_member(2, "layout", c.layout);
+    w.string_member(2, "test_type", c.test_type);
+    w.close(1, '}');
+
+    static const std::vector<std::string> NONE;
+    w.string_array_member(1, "responses_unaided",
+                          record.responses_unaided ? *record.responses_unaided : NONE);
+    w.string_array_member(1, "responses_aided",
+                          record.responses_aided ? *record.responses_aided : NONE);
+
+    const auto& s = record.scores;
+    w.open_member(1, "scores", '{');
+    w.score_member(2, "global_unaided", s.global_unaided);
+    w.score_member(2, "global_aided", s.global_aided);
+    w.score_member(2, "global_benefit", s.global_benefit);
+    w.close(1, '}');
+
+    w.close(0, '}');
+    return w.take();
+}
+
+std::optional<std::string> session_size_refusal(std::uint64_t size) {
+    if (size <= MAX_SESSION_FILE_BYTES) return std::nullopt;
+    constexpr double MEGABYTE = 1024.0 * 1024.0;
+    constexpr double GIGABYTE = 1024.0 * MEGABYTE;
+    const auto bytes = static_cast<double>(size);
+    char amount[32];
+    if (bytes >= GIGABYTE) {
+        std::snprintf(amount, sizeof amount, "%.1f GB", bytes / GIGABYTE);
+    } else {
+        std::snprintf(amount, sizeof amount, "%.1f MB", bytes / MEGABYTE);
+    }
+    return "The file is " + std::string(amount) +
+           ", far larger than any ORVEL session (a session file takes a few kilobytes): it is "
+           "not a session file. Please choose the session's .ORV file.";
+}
+
+SessionRead read_session_text(std::string_view bytes) {
+    if (auto refusal = session_size_refusal(bytes.size())) return {std::nullopt, *refusal};
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        return {std::nullopt,
+                "The file begins with a byte-order mark, which ORVEL session files do not "
+                "have: another program has probably saved it again. Open the file as ORVEL "
+                "saved it, or save this one as UTF-8 without a byte-order mark."};
+    }
+    if (const auto bad = first_invalid_utf8(bytes)) {
+        return {std::nullopt, "The file is not UTF-8 text (byte " + std::to_string(*bad + 1) +
+                                  " cannot be read): it may be damaged, or it may not be an "
+                                  "ORVEL session file."};
+    }
+    Json top;
+    try {
+        top = Json::parse(bytes.begin(), bytes.end());
+    } catch (const Json::parse_error& error) {
+        return {std::nullopt, json_refusal(bytes, error.byte)};
+    } catch (const Json::out_of_range& error) {
+        // A number beyond the range of a double: valid JSON, but no session holds one.
+        return {std::nullopt, number_refusal(error.what())};
+    }
+    try {
+        return {record_from(top), {}};
+    } catch (const Refusal& refusal) {
+        return {std::nullopt, refusal.reason};
+    }
+}
+
+}  // namespace orvel

@@ -1,0 +1,48 @@
+// The session file's text: written from a session record, read and checked back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/session/session_record.h"
+
+namespace orvel {
+
+// Line ends of the platform's text files.
+#ifdef _WIN32
+inline constexpr std::string_view SESSION_LINE_END = "\r\n";
+#else
+inline constexpr std::string_view SESSION_LINE_END = "\n";
+#endif
+
+// A session file takes a few kilobytes; anything larger than this is some other
+// file chosen by mistake, refused before it is read.
+inline constexpr std::uint64_t MAX_SESSION_FILE_BYTES = 1024 * 1024;
+
+// The session file's text: every member on a line of its own, two blanks of
+// indent per level, printable ASCII only (everything else escaped as \uXXXX with
+// lowercase hex, surrogate pairs above U+FFFF), numbers in their shortest exact
+// form, absent scores as null, and nothing after the final "}".
+std::string session_text(const SessionRecord& record, std::string_view line_end = SESSION_LINE_END);
+
+// The outcome of reading a session file's text: the record, or why the file was
+// refused, in words a clinician can act on.
+struct SessionRead {
+    std::optional<SessionRecord> record;
+    std::string reason;  // empty when the record was read
+};
+
+// Reads and checks a whole session file's bytes. Refused: a byte-order mark,
+// text that is not UTF-8, text that is not JSON, and JSON that lacks the
+// record's shape (the reason names the first member that does not fit).
+// Members that are missing take their defaults later, when the record is applied;
+// members the program does not read are not checked.
+SessionRead read_session_text(std::string_view bytes);
+
+// The reason for refusing a file of `size` bytes, or nothing when a file of that
+// size may be read.
+std::optional<std::string> session_size_refusal(std::uint64_t size);
+
+}  // namespace orvel

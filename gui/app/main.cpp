@@ -1,0 +1,16 @@
+#include <QApplication>
+#include <QWidget>
+
+#include "core/report/pdf_availability.h"
+#include "gui/app/orvel_app.h"
+#include "gui/app/splash.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    orvel::settle_pdf_availability();
+
+    QWidget root;
+    orvel::show_splash(&root);
+    orvel::OrvelApp app(&root);
+    return QApplication::exec();
+}

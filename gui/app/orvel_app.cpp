@@ -1,0 +1,129 @@
+#include "gui/app/orvel_app.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/patient/today.h"
+#include "core/questionnaire/constants.h"
+#include "core/session/session_record.h"
+#include "gui/app/layout_helpers.h"
+#include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/style.h"
+#include "gui/app/tooltip.h"
+
+namespace orvel {
+
+OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
+    : root(main_window), lifetime_(std::make_unique<QObject>()) {
+    dialogs_ = dialogs;
+    if (dialogs_ == nullptr) {
+        own_dialogs_ = std::make_unique<QtDialogs>(root);
+        dialogs_ = own_dialogs_.get();
+    }
+
+    root->setWindowTitle(qtext(APP_NAME));
+    mode.reset();
+    current_file.reset();
+
+    root->resize(base_width, base_height);
+    root->setMinimumSize(900, 550);
+    set_background(root, bg_color);
+
+    _resize_job = nullptr;
+    _watch_configure_events();
+
+    use_themed_style();
+    style = QApplication::style();
+
+    logo_img = load_logo();
+
+    var_date_today.set(QString::fromStdString(date_text(today())));
+
+    gender_radios.clear();
+    form_radios.clear();
+    layout_radios.clear();
+    type_radios.clear();
+
+    current_questions = FORM_A_QUESTIONS;
+    current_reversed = FORM_A_REVERSED;
+    current_global_exclude = FORM_A_GLOBAL_EXCLUDE;
+    current_q_index = 0;
+
+    responses_unaided.assign(FORM_A_QUESTIONS.size(), "");
+    responses_aided.assign(FORM_A_QUESTIONS.size(), "");
+
+    global_unaided.reset();
+    global_aided.reset();
+    global_benefit.reset();
+
+    auto* root_layout = new QVBoxLayout(root);
+    root_layout->setContentsMargins(10, 10, 10, 10);
+    notebook = new QTabWidget(root);
+    notebook->setObjectName("notebook");
+    root_layout->addWidget(notebook);
+
+    tab_patient = new QWidget;
+    tab_items = new QWidget;
+    tab_results = new QWidget;
+    tab_load = new QWidget;
+    tab_patient->setObjectName("tab_patient");
+    tab_items->setObjectName("tab_items");
+    tab_results->setObjectName("tab_results");
+    tab_load->setObjectName("tab_load");
+    notebook->addTab(tab_patient, "Patient");
+    notebook->addTab(tab_items, "Items");
+    notebook->addTab(tab_results, "Results");
+    notebook->addTab(tab_load, "Open");
+    auto* items_layout = new QVBoxLayout(tab_items);
+    items_layout->setContentsMargins(0, 0, 0, 0);
+    notebook->setCurrentIndex(0);
+
+    tab_tooltip = std::make_unique<Tooltip>(root, "Patient Information");
+    _watch_notebook_pointer();
+    QObject::connect(notebook, &QTabWidget::currentChanged, lifetime(),
+                     [this] { on_tab_changed(); });
+
+    _build_patient_tab();
+    _build_results_tab();
+    _build_load_tab();
+
+    _clear_all_radio_groups();
+}
+
+OrvelApp::~OrvelApp() {
+    // The pages and the date picker call back into this object; they go with it.
+    lifetime_.reset();
+    tab_tooltip.reset();
+    delete dob_picker_.data();
+    delete notebook;
+}
+
+void OrvelApp::on_tab_changed() {
+    switch (notebook->currentIndex()) {
+        case 1:
+            if (var_form.get().isEmpty() || var_layout.get().isEmpty() ||
+                var_test_type.get().isEmpty()) {
+                _clear_items_tab();
+            } else {
+                refresh_items_content();
+            }
+            break;
+        case 2:
+            if (mode == QString("all")) _copy_all_page_answers_to_arrays();
+            update_results();
+            break;
+        default:
+            break;
+    }
+}
+
+std::vector<int> OrvelApp::letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
+                                             const IndexSet& exclude_set) const {
+    return orvel::letters_to_scores(responses, reversed_set, exclude_set);
+}
+
+}  // namespace orvel

@@ -1,0 +1,230 @@
+// The application object: it owns every piece of state of the running program.
+// Its operations are defined in the files of the subsystem that owns them, all
+// under gui/:
+//   app/orvel_app.cpp              constructor, tab dispatch
+//   app/font_scaling.cpp           on_resize, _apply_resize
+//   app/tooltip.cpp                the Patient tab's tooltip, _on_notebook_hover
+//   pages/patient_page.cpp         the Patient page
+//   pages/date_of_birth.cpp        date-of-birth check, date picker
+//   pages/items_tab.cpp            Items tab rebuild, one-item-per-page page
+//   pages/items_all.cpp            all-items page
+//   pages/results_page.cpp         Results page, update_results
+//   session/session_commands.cpp   session record, Save, Save As
+//   session/open_page.cpp          Open page, opening a session
+//   session/pdf_command.cpp        the PDF report
+// What can be computed without a window lives in core/ and is called from here.
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/questionnaire/item_bank.h"
+#include "core/questionnaire/score_value.h"
+#include "core/questionnaire/scoring.h"
+#include "core/scaling/font_sizes.h"
+#include "gui/app/bound.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/named_font.h"
+
+class QComboBox;
+class QDialog;
+class QCalendarWidget;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QStyle;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+namespace orvel {
+
+class EventHook;
+class Tooltip;
+struct SessionRecord;
+
+class OrvelApp {
+public:
+    // `dialogs` shows every message box and file dialog; without one the program
+    // uses the real Qt dialogs, modal to `root`.
+    explicit OrvelApp(QWidget* root, Dialogs* dialogs = nullptr);
+    ~OrvelApp();
+    OrvelApp(const OrvelApp&) = delete;
+    OrvelApp& operator=(const OrvelApp&) = delete;
+
+    // ---- Window and look -------------------------------------------------------
+    QWidget* root = nullptr;
+    int base_width = BASE_WIDTH;
+    int base_height = BASE_HEIGHT;
+    QColor bg_color{"#f7efe3"};
+    int base_title_size = BASE_SIZES.title;
+    int base_label_size = BASE_SIZES.label;
+    int base_small_size = BASE_SIZES.small;
+    NamedFont font_title{"Segoe UI", base_title_size, true};
+    NamedFont font_label{"Segoe UI", base_label_size};
+    NamedFont font_small{"Segoe UI", base_small_size};
+    QTimer* _resize_job = nullptr;  // the pending rescale, or none
+    QStyle* style = nullptr;
+    std::optional<QPixmap> logo_img;
+    QTabWidget* notebook = nullptr;
+    QWidget* tab_patient = nullptr;
+    QWidget* tab_items = nullptr;
+    QWidget* tab_results = nullptr;
+    QWidget* tab_load = nullptr;
+    std::unique_ptr<Tooltip> tab_tooltip;
+
+    // ---- Patient values and choices --------------------------------------------
+    Bound<QString> var_first_name;
+    Bound<QString> var_last_name;
+    Bound<QString> var_date_today;
+    Bound<QString> var_dob;
+    Bound<QString> var_age;
+    Bound<QString> var_gender;
+    Bound<QString> var_clinician;
+    Bound<QString> var_form;
+    Bound<QString> var_layout;
+    Bound<QString> var_test_type;
+    std::vector<QRadioButton*> gender_radios;
+    std::vector<QRadioButton*> form_radios;
+    std::vector<QRadioButton*> layout_radios;
+    std::vector<QRadioButton*> type_radios;
+    QLineEdit* dob_entry = nullptr;
+
+    // ---- Questionnaire state ---------------------------------------------------
+    ItemTexts current_questions;
+    IndexSet current_reversed;
+    IndexSet current_global_exclude;
+    int current_q_index = 0;
+    Answers responses_unaided;
+    Answers responses_aided;
+    StoredScore global_unaided;
+    StoredScore global_aided;
+    StoredScore global_benefit;
+    std::optional<QString> mode;          // layout of the Items page built last
+    std::optional<QString> current_file;  // where Save writes without asking
+    std::optional<QString> test_type;     // the test type read at the last rebuild
+
+    // ---- Fields the pages add --------------------------------------------------
+    QPointer<QFrame> paged_card;
+    QPointer<QLabel> q_label;
+    std::unique_ptr<Bound<int>> var_paged_unaided;
+    std::unique_ptr<Bound<int>> var_paged_aided;
+    std::vector<QRadioButton*> unaided_radios;
+    std::vector<QRadioButton*> aided_radios;
+    QPointer<QPushButton> btn_prev;
+    QPointer<QPushButton> btn_next;
+    std::vector<std::unique_ptr<Bound<QString>>> all_unaided_vars;
+    std::vector<std::unique_ptr<Bound<QString>>> all_aided_vars;
+    QFrame* results_card = nullptr;
+    QLabel* lbl_unaided_val = nullptr;
+    QLabel* lbl_aided_val = nullptr;
+    QLabel* lbl_benefit_val = nullptr;
+    QLabel* lbl_unaided_interp = nullptr;
+    QLabel* lbl_aided_interp = nullptr;
+    QLabel* lbl_benefit_interp = nullptr;
+    QLabel* lbl_loaded_info = nullptr;
+    std::unique_ptr<Bound<QString>> month_var;
+    std::unique_ptr<Bound<int>> year_var;
+
+    // ---- Operations ------------------------------------------------------------
+    void on_resize();
+    void _apply_resize();
+    void _update_question_wrap();
+    // `position` in the notebook's coordinates, `screen_position` the pointer's.
+    void _on_notebook_hover(QPoint position, QPoint screen_position);
+    void on_tab_changed();
+
+    void _build_patient_tab();
+    void _clear_all_radio_groups();
+
+    void open_dob_calendar();
+    void _on_dob_changed();
+
+    void _clear_items_tab();
+    void refresh_items_content();
+    void show_items_paged();
+    void load_current_question_into_ui();
+    void save_current_answers();
+    void go_prev_question();
+    void go_next_question();
+
+    void show_items_all();
+    void _copy_all_page_answers_to_arrays();
+
+    void _build_results_tab();
+
+    std::vector<int> letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
+                                       const IndexSet& exclude_set) const;
+    void update_results();
+
+    SessionRecord _collect_state() const;
+    void _write_state_to_path(const QString& path);
+    void save_file_as();
+    void save_file_quick();
+
+    void save_as_pdf();
+
+    void apply_state(const SessionRecord& state);
+    void _build_load_tab();
+    void load_file_from_dialog();
+
+    Dialogs& dialogs() { return *dialogs_; }
+
+    // Context object for every connection, timer and event filter that calls back
+    // into the application object: it is destroyed first, so nothing calls in once
+    // the object is gone, even while the window it built lives on.
+    QObject* lifetime() const { return lifetime_.get(); }
+
+private:
+    // Constructor helpers: the rescale on every resize inside the window, and the
+    // tooltip of the Patient tab.
+    void _watch_configure_events();
+    void _watch_notebook_pointer();
+
+    // Shows freshly computed scores and figures on the Results page.
+    void _show_results(const InterpretationFigures& figures);
+
+    std::unique_ptr<QObject> lifetime_;
+    std::unique_ptr<Dialogs> own_dialogs_;
+    Dialogs* dialogs_ = nullptr;
+
+    // ---- Patient page and date picker ------------------------------------------
+    QPointer<QDialog> dob_picker_;
+    QPointer<QCalendarWidget> dob_calendar_;
+    bool dob_checking_ = false;  // a message box of the check is open
+    // The year box shows `year_var` as text; the two follow each other.
+    std::unique_ptr<Bound<QString>> year_text_;
+    // The date picker's inner operations: show the month of the combo boxes; write
+    // the selected day, check it and close.
+    void update_calendar();
+    void on_ok();
+
+    // ---- Items pages -----------------------------------------------------------
+    QPointer<QScrollArea> all_items_canvas_;  // present while the all-items page is built
+    QPointer<EventHook> wheel_rule_;
+
+    // Entry `index` of an answer array, or "" past its end.
+    static const std::string& _answer_at(const Answers& answers, std::size_t index);
+    // Writes entry `index` when the array has it; never grows the array.
+    static void _store_answer(Answers& answers, std::size_t index, const std::string& letter);
+    // Builds one bordered row of the all-items page into `body`.
+    void _build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both);
+
+    // ---- Font scaling and tooltip ----------------------------------------------
+    QTimer* resize_timer_ = nullptr;  // the one rescale timer; _resize_job while pending
+    QPointer<EventHook> resize_hook_;
+    QPointer<EventHook> hover_hook_;
+};
+
+}  // namespace orvel

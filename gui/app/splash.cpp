@@ -1,0 +1,88 @@
+#include "gui/app/splash.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/questionnaire/constants.h"
+#include "gui/app/layout_helpers.h"
+#include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
+
+namespace orvel {
+namespace {
+
+int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+QString splash_text() {
+    return qtext(APP_NAME) + "\n" + "Software by the ORVEL development team\n" +
+           qtext(APP_PUBLISHER);
+}
+
+}  // namespace
+
+QPoint splash_origin(QSize screen, QSize window) {
+    return {floor_half(screen.width() - window.width()),
+            floor_half(screen.height() - window.height())};
+}
+
+void show_splash(QWidget* root) {
+    root->hide();
+
+    auto* splash = new QWidget(root, Qt::Window | Qt::FramelessWindowHint | Qt::SplashScreen);
+    splash->setObjectName("splash");
+    set_background(splash, QColor("#f7efe3"));
+    auto* outer = new QVBoxLayout(splash);
+    outer->setContentsMargins(15, 15, 15, 15);
+
+    QFrame* bordered = make_bordered_frame();
+    outer->addWidget(bordered);
+    auto* inner_holder = new QVBoxLayout(bordered);
+    inner_holder->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
+    auto* inner = new QWidget;
+    inner_holder->addWidget(inner);
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(0);
+
+    QPixmap logo;  // the splash keeps its own copy for as long as it lives
+    if (logo.load("logo.png") && !logo.isNull()) {
+        auto* image = new QLabel;
+        image->setObjectName("splash_logo");
+        image->setPixmap(logo);
+        row->addWidget(image);
+        row->addSpacing(10);
+    }
+    auto* text = new QLabel(splash_text());
+    text->setObjectName("splash_text");
+    QFont font("Segoe UI", 11);
+    font.setBold(true);
+    text->setFont(font);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(text);
+
+    splash->adjustSize();
+    const QScreen* screen = root->screen() ? root->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        splash->move(screen->geometry().topLeft() +
+                     splash_origin(screen->geometry().size(), splash->size()));
+    }
+    splash->show();
+
+    QPointer<QWidget> guard(splash);
+    QTimer::singleShot(SPLASH_MILLISECONDS, root, [guard, root] {
+        delete guard.data();
+        root->show();
+        root->raise();
+        root->activateWindow();
+    });
+}
+
+}  // namespace orvel

@@ -1,0 +1,340 @@
+// The all-items page: every item of the current form on one scrolling page.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QtMath>
+
+#include <algorithm>
+
+#include "core/questionnaire/constants.h"
+#include "gui/app/event_hook.h"
+#include "gui/app/layout_helpers.h"
+#include "gui/app/orvel_app.h"
+#include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/wrap_label.h"
+
+namespace orvel {
+namespace {
+
+constexpr int ITEM_WRAP_FLOOR = 650;
+constexpr int ITEM_LEAST_WIDTH = 300;  // an item column narrower than this scrolls sideways
+constexpr const char* FULL_WIDTH_PROPERTY = "orvelFullWidth";
+constexpr int WHEEL_NOTCH = 120;
+constexpr int UNITS_PER_VIEW = 10;  // one scroll unit is a tenth of the visible height
+
+QLabel* label_in(NamedFont& font, const QString& text) {
+    auto* label = new QLabel(text);
+    font.apply(label);
+    return label;
+}
+
+// Item labels wrap at 70% of the window's width, never below the floor.
+int item_wrap_length(const QWidget* window) {
+    return std::max(ITEM_WRAP_FLOOR, window->width() * 7 / 10);
+}
+
+// Whole scroll units for a wheel turn: -delta / 120 as a real number, truncated
+// toward zero, so that a turn of less than one notch scrolls nothing.
+int wheel_units(int delta) { return static_cast<int>(-static_cast<double>(delta) / WHEEL_NOTCH); }
+
+void scroll_by_units(QScrollArea* canvas, int units) {
+    if (units == 0) return;
+    QScrollBar* bar = canvas->verticalScrollBar();
+    bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
+}
+
+// Places `widget` with `margins` around it, as grid_place and box_place do, but
+// keeps the margins with a nested layout instead of a wrapper widget: the page has
+// well over a hundred cells, and every widget less makes entering the tab cheaper.
+QBoxLayout* margin_box(QWidget* widget, QMargins margins, Qt::Alignment align) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(margins);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, align);
+    return box;
+}
+
+void cell_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins,
+                Qt::Alignment align = sticky::Fill) {
+    grid->addLayout(margin_box(widget, margins, align), row, column);
+}
+
+void line_place(QBoxLayout* layout, QWidget* widget, QMargins margins,
+                Qt::Alignment align = sticky::Fill) {
+    layout->addLayout(margin_box(widget, margins, align));
+}
+
+// A read-only combo box for one answer letter. QComboBox builds its popup list
+// (nine widgets) on its first font change; with 36 boxes on the page that made up
+// two thirds of the page's widgets. This box builds the list when it first opens
+// and measures itself, four characters wide, until then.
+class LetterBox : public QComboBox {
+public:
+    static constexpr int WIDTH_IN_CHARACTERS = 4;
+
+    explicit LetterBox(NamedFont& font) : font_(font) {
+        setEditable(false);
+        setMinimumContentsLength(WIDTH_IN_CHARACTERS);
+    }
+
+    void showPopup() override {
+        if (!popup_has_font_) {
+            font_.apply(view());
+            popup_has_font_ = true;
+        }
+        QComboBox::showPopup();
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics = fontMetrics();
+        int width = WIDTH_IN_CHARACTERS * metrics.horizontalAdvance(QLatin1Char('X'));
+        if (!placeholderText().isEmpty()) {
+            width = std::max(width, metrics.boundingRect(placeholderText()).width());
+        }
+        const QSize text(width, std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && findChild<QAbstractItemView*>() == nullptr) {
+            QWidget::changeEvent(event);  // no list yet to follow the font
+            updateGeometry();
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+
+private:
+    NamedFont& font_;
+    bool popup_has_font_ = false;
+};
+
+// A read-only box holding the seven letters, showing and setting `holder`.
+QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
+                            const QString& accessible_name, NamedFont& font) {
+    auto* box = new LetterBox(font);
+    box->setObjectName(name);
+    box->setAccessibleName(accessible_name);
+    for (std::string_view letter : LETTERS) box->addItem(qtext(letter));
+    font.apply(box);
+    bind_combo(holder, box);
+    return box;
+}
+
+// Gives every item label of the list body the same width: its wrap length, or less
+// where the view is narrower than the rows need, down to a readable least width.
+// Then the body takes its natural size.
+void fit_item_column(QWidget* body, int view_width) {
+    const QList<WrapLabel*> labels = body->findChildren<WrapLabel*>();
+    if (!labels.isEmpty() && view_width > 0) {
+        const int current = labels.front()->minimumWidth();
+        const int full = labels.front()->property(FULL_WIDTH_PROPERTY).toInt();
+        const int rest = body->sizeHint().width() - current;  // everything but the labels
+        const int width = std::clamp(view_width - rest, std::min(ITEM_LEAST_WIDTH, full), full);
+        if (width != current) {
+            for (WrapLabel* label : labels) {
+                label->set_width_limit(width);
+                label->setMinimumWidth(width);
+            }
+            body->layout()->activate();
+        }
+    }
+    body->resize(body->sizeHint());
+}
+
+}  // namespace
+
+void OrvelApp::show_items_all() {
+    mode = "all";
+    const bool both = test_type == QString("both");
+
+    auto* outer = new QWidget;
+    set_background(outer, bg_color);
+    auto* outer_grid = new QGridLayout(outer);
+    outer_grid->setContentsMargins(0, 0, 0, 0);
+
+    QFrame* card = make_bordered_frame();
+    cell_place(outer_grid, card, 0, 0, pad(20));
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(3, 1);
+
+    add_page_header(grid, logo_img, 0, 1);
+
+    auto* title_row = new QWidget;
+    auto* title_layout = new QHBoxLayout(title_row);
+    title_layout->setContentsMargins(0, 0, 0, 0);
+    title_layout->setSpacing(0);
+    QLabel* title = label_in(font_title, "ORVEL Items");
+    title->setObjectName("items_title");
+    line_place(title_layout, title, pad(20, 0, 20, 0), sticky::West);
+    title_layout->addStretch(1);
+    QFrame* legend = make_bordered_frame();
+    legend->setObjectName("legend_box");
+    auto* legend_grid = new QGridLayout(legend);
+    legend_grid->setContentsMargins(0, 0, 0, 0);
+    legend_grid->setSpacing(0);
+    for (int row = 0; row < ANSWER_STEPS; ++row) {
+        const auto& [letter, label] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
+        cell_place(legend_grid, label_in(font_label, qtext(letter)), row, 0, pad_xy(6, 1),
+                   sticky::West);
+        cell_place(legend_grid, label_in(font_label, qtext(label)), row, 1, pad_xy(6, 1),
+                   sticky::West);
+    }
+    line_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);
+    cell_place(grid, title_row, 1, 0, pad(0, 5, 0, 5), sticky::EastWest);
+
+    auto* headings = new QWidget;
+    auto* headings_grid = new QGridLayout(headings);
+    headings_grid->setContentsMargins(0, 0, 0, 0);
+    headings_grid->setSpacing(0);
+    headings_grid->setColumnStretch(0, 5);
+    headings_grid->setColumnStretch(1, 1);
+    headings_grid->setColumnStretch(2, 1);
+    cell_place(headings_grid, label_in(font_label, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
+    cell_place(headings_grid, label_in(font_label, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0),
+               sticky::West);
+    if (both) {
+        cell_place(headings_grid, label_in(font_label, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0),
+                   sticky::West);
+    }
+    cell_place(grid, headings, 2, 0, pad_xy(20, 5), sticky::EastWest);
+
+    auto* canvas = new QScrollArea;
+    canvas->setObjectName("all_items_canvas");
+    canvas->setFrameShape(QFrame::NoFrame);
+    canvas->setWidgetResizable(false);
+    canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    set_background(canvas->viewport(), Qt::white);
+    cell_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
+    all_items_canvas_ = canvas;
+
+    auto* body = new QWidget;
+    body->setObjectName("all_items_body");
+    set_background(body, Qt::white);
+    auto* body_layout = new QVBoxLayout(body);
+    body_layout->setContentsMargins(0, 0, 0, 0);
+    body_layout->setSpacing(0);
+
+    all_unaided_vars.clear();
+    all_aided_vars.clear();
+    const int wrap_length = item_wrap_length(root);
+    for (std::size_t i = 0; i < current_questions.size(); ++i) {
+        _build_all_items_row(body, i, wrap_length, both);
+    }
+    canvas->setWidget(body);  // at its natural size, which the size rule keeps
+
+    // The body keeps its natural size (a rescale of the fonts changes it); the
+    // scroll area then follows its extent. The item column gives up width where the
+    // view is too narrow for the letter boxes, so that no answer is cut off.
+    QPointer<QWidget> view = canvas->viewport();
+    auto on_body_configure = [body, view] {
+        if (view) fit_item_column(body, view->width());
+    };
+    auto* size_rule =
+        new EventHook(body, [body, view, on_body_configure](QObject* target, QEvent* event) {
+            if ((target == body && event->type() == QEvent::LayoutRequest) ||
+                (target == view && event->type() == QEvent::Resize)) {
+                on_body_configure();
+            }
+            return false;
+        });
+    body->installEventFilter(size_rule);
+    view->installEventFilter(size_rule);
+    on_body_configure();
+
+    // The wheel scrolls this page wherever it is turned in the main window, for as
+    // long as the page exists. The event is consumed so that no widget under the
+    // pointer acts on it as well: a letter box must never change its answer by the
+    // wheel. Other windows (the file dialogs, the date picker) keep their wheel.
+    delete wheel_rule_.data();
+    QPointer<QScrollArea> scrolled = canvas;
+    auto _on_mousewheel = [scrolled](QWheelEvent* wheel) {
+        if (scrolled) scroll_by_units(scrolled, wheel_units(wheel->angleDelta().y()));
+        wheel->accept();
+    };
+    wheel_rule_ = new EventHook(outer, [this, _on_mousewheel](QObject* target, QEvent* event) {
+        if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
+        if (static_cast<QWidget*>(target)->window() != root) return false;
+        _on_mousewheel(static_cast<QWheelEvent*>(event));
+        return true;
+    });
+    qApp->installEventFilter(wheel_rule_);
+
+    tab_items->layout()->addWidget(outer);
+}
+
+void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both) {
+    QFrame* row = make_bordered_frame();
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    const QString number = QString::number(index + 1);
+    auto* label = new WrapLabel(number + ". " + QString::fromStdString(current_questions[index]),
+                                wrap_length);
+    label->setObjectName(QString("item_label_%1").arg(index));
+    // Every item column is as wide as the wrap length (or as fit_item_column leaves
+    // it), so that the letter boxes of all rows stand in one column.
+    label->setMinimumWidth(wrap_length);
+    label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    font_label.apply(label);
+    cell_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
+
+    // A letter box in `column` whose holder starts at the item's entry of `answers`.
+    auto add_letter_box = [&](const Answers& answers, const QString& column_name, int column) {
+        auto holder =
+            std::make_unique<Bound<QString>>(QString::fromStdString(_answer_at(answers, index)));
+        cell_place(grid,
+                   build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
+                                    "Item " + number + ", " + column_name + " answer", font_label),
+                   0, column, pad(20, 6, 10, 6), sticky::West);
+        return holder;
+    };
+    all_unaided_vars.push_back(add_letter_box(responses_unaided, "unaided", 1));
+    all_aided_vars.push_back(both ? add_letter_box(responses_aided, "aided", 2)
+                                  : std::make_unique<Bound<QString>>(QString()));
+
+    line_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
+               sticky::EastWest);
+}
+
+void OrvelApp::_copy_all_page_answers_to_arrays() {
+    if (!all_items_canvas_) return;  // no all-items page is built
+    for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
+        _store_answer(responses_unaided, i, all_unaided_vars[i]->get().toStdString());
+    }
+    if (var_test_type.get() == "both") {
+        for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
+            _store_answer(responses_aided, i, all_aided_vars[i]->get().toStdString());
+        }
+    }
+}
+
+}  // namespace orvel

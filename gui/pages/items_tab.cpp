@@ -1,0 +1,253 @@
+// The Items tab, rebuilt from the answer arrays on every entry, and its
+// one-item-per-page layout.
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/questionnaire/constants.h"
+#include "gui/app/event_hook.h"
+#include "gui/app/layout_helpers.h"
+#include "gui/app/orvel_app.h"
+#include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/style.h"
+#include "gui/app/wrap_label.h"
+
+namespace orvel {
+namespace {
+
+constexpr int INITIAL_QUESTION_WRAP = 700;
+constexpr int QUESTION_SIDE_MARGINS = 80;  // the question label's two 40-pixel margins
+constexpr int FIT_QUESTION_DELAY_MS = 50;
+
+// A group box holding one column of the seven answers, bound to `holder`.
+QGroupBox* build_answer_column(const QString& caption, const QString& name, Bound<int>& holder,
+                               std::vector<QRadioButton*>& radios, NamedFont& font) {
+    auto* box = new QGroupBox(caption);
+    box->setObjectName(name + "_box");
+    font.apply(box);
+    set_background(box, Qt::white);
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(0);
+
+    std::vector<std::pair<QRadioButton*, int>> buttons;
+    for (int position = 0; position < ANSWER_STEPS; ++position) {
+        const std::string_view text = OPTION_TEXTS_PAGED[static_cast<std::size_t>(position)];
+        auto* radio = new QRadioButton(qtext(text));
+        radio->setObjectName(QString("%1_%2").arg(name).arg(position));
+        radio->setAccessibleName(caption + ": " + radio->text());
+        font.apply(radio);
+        box_place(column, radio, pad_xy(15, 3), sticky::EastWest);
+        radios.push_back(radio);
+        buttons.emplace_back(radio, position);
+    }
+    column->addStretch(1);
+    bind_radio_group(holder, buttons, box);
+    return box;
+}
+
+QPushButton* build_nav_button(const QString& text, const QString& name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    apply_nav_button_style(button);
+    return button;
+}
+
+bool is_both(const std::optional<QString>& test_type) { return test_type == QString("both"); }
+
+}  // namespace
+
+const std::string& OrvelApp::_answer_at(const Answers& answers, std::size_t index) {
+    static const std::string no_answer;
+    return index < answers.size() ? answers[index] : no_answer;
+}
+
+void OrvelApp::_store_answer(Answers& answers, std::size_t index, const std::string& letter) {
+    if (index < answers.size()) answers[index] = letter;
+}
+
+void OrvelApp::refresh_items_content() {
+    const QString form = var_form.get();
+    const QString layout = var_layout.get();
+    test_type = var_test_type.get();
+    if (form.isEmpty() || layout.isEmpty() || test_type->isEmpty()) {
+        _clear_items_tab();
+        return;
+    }
+
+    const Form chosen = form_for_code(form.toStdString());
+    current_questions = chosen.questions;
+    current_reversed = chosen.reversed;
+    current_global_exclude = chosen.global_exclude;
+
+    // Answers belong to positions, not to items: a change of form keeps them. An
+    // unaided array of another length cannot be matched to the items and starts
+    // over; a short aided array (only an opened file can make one) is filled up
+    // with no answers so that no item reads or writes past its end.
+    const std::size_t n = current_questions.size();
+    if (responses_unaided.size() != n) {
+        responses_unaided.assign(n, "");
+        responses_aided.assign(n, "");
+    } else if (responses_aided.size() < n) {
+        responses_aided.resize(n, "");
+    }
+
+    _clear_items_tab();
+    if (layout == "all") {
+        show_items_all();
+    } else {
+        show_items_paged();
+    }
+}
+
+void OrvelApp::_clear_items_tab() {
+    // The wheel rule belongs to the all-items page; it must never outlive it.
+    delete wheel_rule_.data();
+    const auto children = tab_items->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) delete child;
+    paged_card = nullptr;
+    q_label = nullptr;
+    unaided_radios.clear();
+    aided_radios.clear();
+    all_unaided_vars.clear();
+    all_aided_vars.clear();
+}
+
+void OrvelApp::show_items_paged() {
+    mode = "paged";
+
+    auto* outer = new QWidget;
+    set_background(outer, bg_color);
+    auto* outer_grid = new QGridLayout(outer);
+    outer_grid->setContentsMargins(0, 0, 0, 0);
+    tab_items->layout()->addWidget(outer);
+
+    QFrame* card = make_bordered_frame();
+    card->setObjectName("paged_card");
+    grid_place(outer_grid, card, 0, 0, pad(40));
+    paged_card = card;
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+
+    add_page_header(grid, logo_img, 0, 2);
+
+    auto* question = new WrapLabel("", INITIAL_QUESTION_WRAP);
+    question->setObjectName("q_label");
+    font_label.apply(question);
+    grid_place(grid, question, 1, 0, pad(40, 10, 40, 15), sticky::West, 1, 2);
+    q_label = question;
+
+    var_paged_unaided = std::make_unique<Bound<int>>(-1);
+    var_paged_aided = std::make_unique<Bound<int>>(-1);
+    unaided_radios.clear();
+    aided_radios.clear();
+    grid_place(
+        grid,
+        build_answer_column("Unaided", "unaided", *var_paged_unaided, unaided_radios, font_label),
+        2, 0, pad(60, 10, 20, 10));
+    if (is_both(test_type)) {
+        grid_place(
+            grid, build_answer_column("Aided", "aided", *var_paged_aided, aided_radios, font_label),
+            2, 1, pad(20, 10, 60, 10));
+    }
+
+    auto* nav = new QWidget;
+    auto* nav_row = new QHBoxLayout(nav);
+    nav_row->setContentsMargins(0, 0, 0, 0);
+    nav_row->setSpacing(0);
+    btn_prev = build_nav_button("◀ Previous", "btn_prev");
+    btn_next = build_nav_button("Next ▶", "btn_next");
+    box_place(nav_row, btn_prev, pad(15, 0, 15, 0));
+    box_place(nav_row, btn_next, pad(15, 0, 15, 0));
+    QObject::connect(btn_prev, &QPushButton::clicked, card, [this] { go_prev_question(); });
+    QObject::connect(btn_next, &QPushButton::clicked, card, [this] { go_next_question(); });
+    grid_place(grid, nav, 3, 0, pad(0, 15, 0, 20), sticky::Centre, 1, 2);
+
+    var_paged_unaided->set(-1);
+    var_paged_aided->set(-1);
+    load_current_question_into_ui();
+
+    // Fits the question label once the card has its real width. The timer goes
+    // with the card; a newer page starts its own.
+    QTimer::singleShot(FIT_QUESTION_DELAY_MS, card, [this] { _update_question_wrap(); });
+}
+
+void OrvelApp::load_current_question_into_ui() {
+    const int k = current_q_index;
+    const auto index = static_cast<std::size_t>(k);
+    if (q_label) {
+        q_label->setText(QString("Item %1:  ").arg(k + 1) +
+                         QString::fromStdString(current_questions.at(index)));
+    }
+
+    var_paged_unaided->set(letter_position(_answer_at(responses_unaided, index)));
+    if (is_both(test_type)) {
+        var_paged_aided->set(letter_position(_answer_at(responses_aided, index)));
+    }
+
+    const bool last = index + 1 >= current_questions.size();
+    if (btn_prev) btn_prev->setEnabled(k > 0);
+    if (btn_next) btn_next->setText(last ? "Last Item ▶" : "Next ▶");
+}
+
+void OrvelApp::save_current_answers() {
+    const auto index = static_cast<std::size_t>(current_q_index);
+    auto letter_of = [](int position) -> std::string {
+        if (position < 0 || position >= ANSWER_STEPS) return "";
+        return std::string(LETTERS[static_cast<std::size_t>(position)]);
+    };
+    _store_answer(responses_unaided, index, letter_of(var_paged_unaided->get()));
+    if (is_both(test_type)) {
+        _store_answer(responses_aided, index, letter_of(var_paged_aided->get()));
+    }
+}
+
+void OrvelApp::go_prev_question() {
+    save_current_answers();
+    if (current_q_index > 0) {
+        --current_q_index;
+        load_current_question_into_ui();
+    }
+}
+
+void OrvelApp::go_next_question() {
+    const bool unaided_missing = var_paged_unaided->get() == -1;
+    const bool aided_missing = is_both(test_type) && var_paged_aided->get() == -1;
+    if (unaided_missing || aided_missing) {
+        dialogs().warning("Incomplete item",
+                          "Please select an option for all required columns before going to the "
+                          "next item.");
+        return;
+    }
+
+    save_current_answers();
+    const int last = static_cast<int>(current_questions.size()) - 1;
+    if (current_q_index < last) {
+        ++current_q_index;
+        load_current_question_into_ui();
+    } else {
+        dialogs().info("Items complete", "You have answered all items.");
+    }
+}
+
+void OrvelApp::_update_question_wrap() {
+    if (!paged_card || !q_label) return;
+    auto* label = dynamic_cast<WrapLabel*>(q_label.data());
+    if (label == nullptr) return;
+    const int width = paged_card->width();
+    if (width > QUESTION_SIDE_MARGINS) label->set_wrap_length(width - QUESTION_SIDE_MARGINS);
+}
+
+}  // namespace orvel

@@ -1,0 +1,272 @@
+// The Results page: global scores, benefit and their interpretation.
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/results/results_text.h"
+#include "gui/app/layout_helpers.h"
+#include "gui/app/orvel_app.h"
+#include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/wrap_label.h"
+
+namespace orvel {
+namespace {
+
+constexpr int INTERPRETATION_WRAP = 800;
+constexpr int CITATION_WRAP = 900;
+
+// Grid row 3 of the card. The interpretation lines stack from the top of the row;
+// the citation note keeps its natural size at the left, centred in the height of
+// the row less the 10 pixels below it. Where the lines grow tall enough to reach
+// the note, the note moves down to stand below them instead of covering them.
+class InterpretationCellLayout : public QLayout {
+public:
+    InterpretationCellLayout(QWidget* parent, QWidget* lines, QWidget* note) : QLayout(parent) {
+        setContentsMargins(0, 0, 0, 0);
+        addWidget(lines);
+        addWidget(note);
+    }
+    ~InterpretationCellLayout() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override {
+        if (index < 0 || index >= count()) return nullptr;
+        return items_[static_cast<std::size_t>(index)];
+    }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= count()) return nullptr;
+        QLayoutItem* item = items_[static_cast<std::size_t>(index)];
+        items_.erase(items_.begin() + index);
+        return item;
+    }
+
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0)).height; }
+
+    QSize sizeHint() const override {
+        int width = 0;
+        for (QLayoutItem* item : items_) width = std::max(width, item->sizeHint().width());
+        width += HORIZONTAL;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSize() const override {
+        int width = 0;
+        for (QLayoutItem* item : items_) width = std::max(width, item->minimumSize().width());
+        return {width + HORIZONTAL, heightForWidth(sizeHint().width())};
+    }
+
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        const Placement placement = place(rect);
+        if (QLayoutItem* lines = item(LINES)) lines->setGeometry(placement.lines);
+        if (QLayoutItem* note = item(NOTE)) note->setGeometry(placement.note);
+    }
+
+private:
+    static constexpr int LINES = 0;
+    static constexpr int NOTE = 1;
+    static constexpr int HORIZONTAL = 40;  // 20 on each side, for the lines and the note
+    static constexpr QMargins LINES_MARGINS{20, 10, 20, 20};
+    static constexpr QMargins NOTE_MARGINS{20, 0, 20, 10};
+
+    struct Placement {
+        QRect lines;
+        QRect note;
+        int height = 0;  // the least height that holds both without overlap
+    };
+
+    QLayoutItem* item(int index) const {
+        QLayoutItem* found = itemAt(index);
+        return found != nullptr && !found->isEmpty() ? found : nullptr;
+    }
+
+    static int height_at(const QLayoutItem* item, int width) {
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+
+    Placement place(const QRect& rect) const {
+        Placement p;
+        const QRect lines_area = rect.marginsRemoved(LINES_MARGINS);
+        const int lines_width = std::max(0, lines_area.width());
+        int lines_height = 0;
+        if (const QLayoutItem* lines = item(LINES)) lines_height = height_at(lines, lines_width);
+        p.lines = QRect(lines_area.left(), lines_area.top(), lines_width,
+                        std::max(lines_height, lines_area.height()));
+        const int lines_bottom = lines_area.top() + lines_height;
+        p.height = LINES_MARGINS.top() + lines_height + LINES_MARGINS.bottom();
+
+        if (const QLayoutItem* note = item(NOTE)) {
+            const QRect area = rect.marginsRemoved(NOTE_MARGINS);
+            const int width = std::clamp(note->sizeHint().width(), 0, std::max(0, area.width()));
+            const int height = height_at(note, width);
+            const int centred = area.top() + (area.height() - height) / 2;
+            const int top = std::max(centred, lines_bottom);
+            p.note = QRect(area.left(), top, width, height);
+            p.height = std::max(p.height, top - rect.top() + height + NOTE_MARGINS.bottom());
+        }
+        return p;
+    }
+
+    std::vector<QLayoutItem*> items_;
+};
+
+QLabel* make_value_line(std::string_view text, NamedFont& font, const char* name) {
+    auto* label = new QLabel(qtext(text));
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(0, 2, 0, 2);
+    font.apply(label);
+    return label;
+}
+
+QLabel* make_interpretation_line(std::string_view text, NamedFont& font, const char* name) {
+    auto* label = new WrapLabel(qtext(text), INTERPRETATION_WRAP);
+    label->setObjectName(name);
+    label->setContentsMargins(0, 0, 0, 8);
+    font.apply(label);
+    return label;
+}
+
+QWidget* make_citation_note() {
+    auto* note = new WrapLabel(qtext(citation_note_text()), CITATION_WRAP);
+    note->setObjectName("citation_note");
+    note->setFont(QFont("Arial", 9));  // fixed: the page's font scaling leaves it alone
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::WindowText, QColor("gray"));
+    note->setPalette(palette);
+    set_background(note, Qt::white);
+    return note;
+}
+
+// A white block whose lines stack from its top, each at its left edge.
+QWidget* make_block(std::initializer_list<QLabel*> lines, bool stack_from_top) {
+    auto* block = new QWidget;
+    set_background(block, Qt::white);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QLabel* line : lines) layout->addWidget(line, 0, Qt::AlignLeft);
+    if (stack_from_top) layout->addStretch(1);
+    return block;
+}
+
+}  // namespace
+
+void OrvelApp::_build_results_tab() {
+    const PageCard page = make_page_card(tab_results, bg_color);
+    results_card = page.card;
+    results_card->setObjectName("results_card");
+    QGridLayout* grid = page.grid;
+
+    add_page_header(grid, logo_img, 0, 2);
+
+    add_page_title(grid, font_title, "Global Score-Frequency of Problems", "results_title", 2);
+
+    lbl_unaided_val = make_value_line(INITIAL_UNAIDED_VALUE_TEXT, font_label, "lbl_unaided_val");
+    lbl_aided_val = make_value_line(INITIAL_AIDED_VALUE_TEXT, font_label, "lbl_aided_val");
+    lbl_benefit_val = make_value_line(INITIAL_BENEFIT_VALUE_TEXT, font_label, "lbl_benefit_val");
+    QWidget* values = make_block({lbl_unaided_val, lbl_aided_val, lbl_benefit_val}, false);
+    grid_place(grid, values, 2, 0, pad(20, 5, 20, 10), sticky::West, 1, 2);
+
+    lbl_unaided_interp = make_interpretation_line(INITIAL_UNAIDED_INTERPRETATION_TEXT, font_small,
+                                                  "lbl_unaided_interp");
+    lbl_aided_interp =
+        make_interpretation_line(INITIAL_AIDED_INTERPRETATION_TEXT, font_small, "lbl_aided_interp");
+    lbl_benefit_interp = make_interpretation_line(INITIAL_BENEFIT_INTERPRETATION_TEXT, font_small,
+                                                  "lbl_benefit_interp");
+    QWidget* interpretation =
+        make_block({lbl_unaided_interp, lbl_aided_interp, lbl_benefit_interp}, true);
+    auto* cell = new QWidget;
+    cell->setObjectName("interpretation_cell");
+    new InterpretationCellLayout(cell, interpretation, make_citation_note());
+    grid->addWidget(cell, 3, 0, 1, 2);
+
+    // Built left to right; they read "Save As...", "Save", "Save as PDF...".
+    auto* buttons = new QWidget;
+    set_background(buttons, Qt::white);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const struct {
+        const char* text;
+        const char* name;
+        void (OrvelApp::*command)();
+    } commands[] = {{"Save As...", "btn_save_as", &OrvelApp::save_file_as},
+                    {"Save", "btn_save", &OrvelApp::save_file_quick},
+                    {"Save as PDF...", "btn_save_pdf", &OrvelApp::save_as_pdf}};
+    for (const auto& command : commands) {
+        auto* button = new QPushButton(command.text);
+        button->setObjectName(command.name);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, results_card,
+                         [this, run = command.command] { (this->*run)(); });
+        box_place(row, button, pad(5, 0, 5, 0));
+    }
+    grid_place(grid, buttons, 4, 0, pad(20, 0, 20, 15), sticky::East, 1, 2);
+
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(3, 1);
+}
+
+void OrvelApp::update_results() {
+    const QString form = var_form.get();
+    if (form.isEmpty()) return;
+
+    const std::string type = var_test_type.get().toStdString();
+    const GlobalScores scores =
+        compute_global_scores(responses_unaided, responses_aided, form.toStdString(), type);
+    auto stored = [](const std::optional<double>& value) -> StoredScore {
+        if (!value) return std::nullopt;
+        return ScoreValue::real(*value);
+    };
+    global_unaided = stored(scores.unaided);
+    global_aided = stored(scores.aided);
+    global_benefit = stored(scores.benefit);
+
+    _show_results(interpretation_figures(scores, type));
+}
+
+void OrvelApp::_show_results(const InterpretationFigures& figures) {
+    auto value = [](const StoredScore& score) -> std::optional<double> {
+        if (!score) return std::nullopt;
+        return score->as_double();
+    };
+    const GlobalScores scores{value(global_unaided), value(global_aided), value(global_benefit)};
+    const ResultsTexts texts = results_texts(scores, figures, var_test_type.get().toStdString());
+
+    lbl_unaided_val->setText(QString::fromStdString(texts.unaided_value));
+    // The aided and benefit lines sit after the unaided ones in each block, so
+    // showing them again reads unaided, aided, benefit. Hidden, they keep their texts.
+    const bool both = texts.aided.has_value();
+    for (QLabel* line : {lbl_aided_val, lbl_benefit_val, lbl_aided_interp, lbl_benefit_interp}) {
+        line->setVisible(both);
+    }
+    if (both) {
+        lbl_aided_val->setText(QString::fromStdString(texts.aided->aided_value));
+        lbl_benefit_val->setText(QString::fromStdString(texts.aided->benefit_value));
+    }
+    lbl_unaided_interp->setText(QString::fromStdString(texts.unaided_interpretation));
+    if (both) {
+        lbl_aided_interp->setText(QString::fromStdString(texts.aided->aided_interpretation));
+        lbl_benefit_interp->setText(QString::fromStdString(texts.aided->benefit_interpretation));
+    }
+}
+
+}  // namespace orvel

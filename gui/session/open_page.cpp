@@ -1,0 +1,129 @@
+// The Open page and the opening of a saved session.
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <string>
+
+#include "core/patient/today.h"
+#include "core/questionnaire/constants.h"
+#include "core/session/session_file.h"
+#include "core/session/session_record.h"
+#include "gui/app/layout_helpers.h"
+#include "gui/app/orvel_app.h"
+#include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/wrap_label.h"
+
+namespace orvel {
+namespace {
+
+constexpr int LOADED_INFO_WRAP = 800;
+
+// The session read from `path`, or why it could not be.
+SessionRead read_session_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString().toStdString()};
+    // Refuse a file far too large before reading it; read no more than one byte
+    // past the limit in case it grows or tells no size (a device, a pipe).
+    if (auto refusal = session_size_refusal(static_cast<std::uint64_t>(file.size()))) {
+        return {std::nullopt, *refusal};
+    }
+    const QByteArray bytes = file.read(static_cast<qint64>(MAX_SESSION_FILE_BYTES) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return {std::nullopt, file.errorString().toStdString()};
+    }
+    return read_session_text(std::string_view(bytes.constData(), bytes.size()));
+}
+
+}  // namespace
+
+void OrvelApp::_build_load_tab() {
+    const PageCard page = make_page_card(tab_load, bg_color);
+    page.card->setObjectName("load_card");
+    QGridLayout* grid = page.grid;
+
+    add_page_header(grid, logo_img, 0, 2);
+
+    add_page_title(grid, font_title, "Open Saved Session", "load_title", 2);
+
+    auto* browse = new QPushButton("Browse and Load...");
+    browse->setObjectName("btn_browse_load");
+    browse->setAutoDefault(false);
+    QObject::connect(browse, &QPushButton::clicked, lifetime(),
+                     [this] { load_file_from_dialog(); });
+    grid_place(grid, browse, 2, 0, pad(20, 5, 20, 10), sticky::West, 1, 2);
+
+    auto* info = new WrapLabel(QString(), LOADED_INFO_WRAP);
+    info->setObjectName("lbl_loaded_info");
+    info->setTextFormat(Qt::PlainText);
+    info->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    font_small.apply(info);
+    lbl_loaded_info = info;
+    grid_place(grid, info, 3, 0, pad_xy(20, 10), sticky::West, 1, 2);
+
+    // No row or column takes extra space: the rows stay at the card's top left.
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(2, 1);
+}
+
+void OrvelApp::load_file_from_dialog() {
+    const QString ext = qtext(FILE_EXT);
+    const QString path = dialogs().open_file(
+        "Open ORVEL session",
+        {{"ORVEL files", "*" + ext}, {"JSON files", "*.json"}, {"All files", "*.*"}});
+    if (path.isEmpty()) return;
+
+    // The whole file is read and checked before anything of the session changes.
+    const SessionRead read = read_session_file(path);
+    if (!read.record) {
+        dialogs().error("Error", "Could not open file:\n" + QString::fromStdString(read.reason));
+        return;
+    }
+    apply_state(*read.record);
+    current_file = path;
+    lbl_loaded_info->setText("Loaded file:\n" + path);
+    notebook->setCurrentWidget(tab_patient);
+}
+
+void OrvelApp::apply_state(const SessionRecord& state) {
+    auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    const SessionRecord::Patient& patient = state.patient;
+    const SessionRecord::Config& config = state.config;
+
+    var_first_name.set(q(patient.first_name));
+    var_last_name.set(q(patient.last_name));
+    var_date_today.set(q(patient.test_date.value_or(date_text(today()))));
+
+    // The stored age is not read: the check computes it as of today, or shows its
+    // message in front of the half-filled page and empties the date and the age.
+    var_dob.set(q(patient.dob));
+    _on_dob_changed();
+
+    var_gender.set(q(patient.gender));
+    var_clinician.set(q(patient.clinician));
+    // The choice groups follow their holders: the button of the stored code shows
+    // selected, and none for a code no button has.
+    var_form.set(q(config.form));
+    var_layout.set(q(config.layout));
+    var_test_type.set(q(config.test_type));
+
+    const Form form = form_for_code(config.form);
+    current_questions = form.questions;
+    current_reversed = form.reversed;
+    current_global_exclude = form.global_exclude;
+
+    const Answers blank(current_questions.size(), "");
+    responses_unaided = state.responses_unaided.value_or(blank);
+    responses_aided = state.responses_aided.value_or(blank);
+
+    global_unaided = state.scores.global_unaided;
+    global_aided = state.scores.global_aided;
+    global_benefit = state.scores.global_benefit;
+
+    _clear_items_tab();
+}
+
+}  // namespace orvel
