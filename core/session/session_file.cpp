@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/files/file_io.h"
 #include "core/text/utf8.h"
 
 #include <cmath>
@@ -407,6 +408,19 @@ SessionRead read_session_text(std::string_view bytes) {
     } catch (const Refusal& refusal) {
         return {std::nullopt, refusal.reason};
     }
+}
+
+SessionRead read_session_file(const std::string& path) {
+    FileRead file = read_regular_file(path, MAX_SESSION_FILE_BYTES);
+    switch (file.outcome) {
+        case FileRead::Outcome::failed:
+            return {std::nullopt, file.reason};
+        case FileRead::Outcome::too_large:
+            return {std::nullopt, *session_size_refusal(file.size)};
+        case FileRead::Outcome::read:
+            break;
+    }
+    return read_session_text(file.bytes);
 }
 
 }  // namespace orvel

@@ -1,6 +1,9 @@
 #include "gui/session/file_output.h"
 
-#include <QSaveFile>
+#include <QFile>
+
+#include "core/files/file_io.h"
+#include "gui/app/qt_text.h"
 
 namespace orvel {
 
@@ -12,25 +15,7 @@ QString proposed_file_name(const QString& last_name, const QString& fallback) {
 }
 
 QString write_atomically(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write shows here: commit() does not notice a
-    // failure of the flush it does itself, and would rename a cut-off file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    // A write that stops part of the way tells why only when it is tried again.
-    const char* data = bytes.data();
-    auto left = static_cast<qint64>(bytes.size());
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        if (written <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return reason;
-        }
-        data += written;
-        left -= written;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    return qtext(write_file_atomically(QFile::encodeName(path).toStdString(), bytes));
 }
 
 }  // namespace orvel

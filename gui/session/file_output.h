@@ -12,9 +12,8 @@ namespace orvel {
 // blank turned into "_". A last name of blanks alone gives an empty name.
 QString proposed_file_name(const QString& last_name, const QString& fallback);
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`
-// only once it is complete, so that a failure leaves an earlier file byte for byte
-// as it was. Returns the system's reason for a failure, or an empty string.
+// Writes `bytes` to `path` atomically (core/files/file_io.h). Returns the reason
+// for a failure, or an empty string.
 QString write_atomically(const QString& path, const std::string& bytes);
 
 }  // namespace orvel

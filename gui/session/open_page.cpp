@@ -24,18 +24,7 @@ constexpr int LOADED_INFO_WRAP = 800;
 
 // The session read from `path`, or why it could not be.
 SessionRead read_session_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString().toStdString()};
-    // Refuse a file far too large before reading it; read no more than one byte
-    // past the limit in case it grows or tells no size (a device, a pipe).
-    if (auto refusal = session_size_refusal(static_cast<std::uint64_t>(file.size()))) {
-        return {std::nullopt, *refusal};
-    }
-    const QByteArray bytes = file.read(static_cast<qint64>(MAX_SESSION_FILE_BYTES) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        return {std::nullopt, file.errorString().toStdString()};
-    }
-    return read_session_text(std::string_view(bytes.constData(), bytes.size()));
+    return orvel::read_session_file(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "core/questionnaire/item_bank.h"
 #include "core/session/session_file.h"
 #include "gui/app/wrap_label.h"
@@ -363,7 +365,12 @@ void TestOpen::refused_files_change_nothing_data() {
     QTest::newRow("no such file") << QByteArray() << ""
                                   << "No such file or directory";
     QTest::newRow("a folder") << QByteArray() << "."
-                              << "";
+                              << "This is a folder, not a file.";
+    // A named pipe with no writer: opening it must not wait for one.
+    QTest::newRow("a named pipe") << QByteArray() << "|"
+                                  << "This is a named pipe, not an ordinary file";
+    QTest::newRow("a device") << QByteArray() << "/dev/null"
+                              << "This is a device, not an ordinary file";
 }
 
 void TestOpen::refused_files_change_nothing() {
@@ -383,6 +390,11 @@ void TestOpen::refused_files_change_nothing() {
         file = path("missing.ORV");
     } else if (name == ".") {
         file = dir_->path();
+    } else if (name == "|") {
+        file = path("x.ORV");
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (name.startsWith('/')) {
+        file = name;
     } else {
         file = file_with(name, bytes);
     }

@@ -43,6 +43,7 @@ private slots:
     void names_with_escapes();
     void save_writes_over_the_current_file_without_asking();
     void failed_write_leaves_the_earlier_file();
+    void file_with_the_longest_name_is_saved_over();
     void missing_folder_is_reported_and_tried_again();
     void results_page_buttons();
 
@@ -197,6 +198,20 @@ void TestSave::failed_write_leaves_the_earlier_file() {
 
     // With room again, the same Save writes the session over it.
     f.app().save_file_quick();
+    QCOMPARE(read_bytes(target), saved_text(f.app()));
+}
+
+// A name of 255 bytes, the most a folder allows: the save's own temporary file
+// must not need a longer one.
+void TestSave::file_with_the_longest_name_is_saved_over() {
+    AppFixture f;
+    const QString target = path(QString(251, 'k') + ".ORV");
+    write_bytes(target, "{}");
+    fill_session(f.app());
+    f.app().current_file = target;
+    f.app().save_file_quick();
+    QCOMPARE(f.dialogs().messages().size(), 1);
+    QCOMPARE(f.dialogs().messages()[0].title, QString("Saved"));
     QCOMPARE(read_bytes(target), saved_text(f.app()));
 }
 
