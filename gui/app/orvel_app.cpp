@@ -1,6 +1,5 @@
 #include "gui/app/orvel_app.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,47 +17,21 @@
 namespace orvel {
 
 OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
-    : root(main_window), lifetime_(std::make_unique<QObject>()) {
-    dialogs_ = dialogs;
+    : root(main_window), lifetime_(std::make_unique<QObject>()), dialogs_(dialogs) {
     if (dialogs_ == nullptr) {
         own_dialogs_ = std::make_unique<QtDialogs>(root);
         dialogs_ = own_dialogs_.get();
     }
 
     root->setWindowTitle(qtext(APP_NAME));
-    mode.reset();
-    current_file.reset();
-
     root->resize(base_width, base_height);
     root->setMinimumSize(900, 550);
     set_background(root, bg_color);
-
-    _resize_job = nullptr;
     _watch_configure_events();
-
     use_themed_style();
-    style = QApplication::style();
 
     logo_img = load_logo();
-
     var_date_today.set(QString::fromStdString(date_text(today())));
-
-    gender_radios.clear();
-    form_radios.clear();
-    layout_radios.clear();
-    type_radios.clear();
-
-    current_questions = FORM_A_QUESTIONS;
-    current_reversed = FORM_A_REVERSED;
-    current_global_exclude = FORM_A_GLOBAL_EXCLUDE;
-    current_q_index = 0;
-
-    responses_unaided.assign(FORM_A_QUESTIONS.size(), "");
-    responses_aided.assign(FORM_A_QUESTIONS.size(), "");
-
-    global_unaided.reset();
-    global_aided.reset();
-    global_benefit.reset();
 
     auto* root_layout = new QVBoxLayout(root);
     root_layout->setContentsMargins(10, 10, 10, 10);
@@ -119,11 +92,6 @@ void OrvelApp::on_tab_changed() {
         default:
             break;
     }
-}
-
-std::vector<int> OrvelApp::letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
-                                             const IndexSet& exclude_set) const {
-    return orvel::letters_to_scores(responses, reversed_set, exclude_set);
 }
 
 }  // namespace orvel

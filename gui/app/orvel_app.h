@@ -43,7 +43,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
-class QStyle;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -75,7 +74,6 @@ public:
     NamedFont font_label{"Segoe UI", base_label_size};
     NamedFont font_small{"Segoe UI", base_small_size};
     QTimer* _resize_job = nullptr;  // the pending rescale, or none
-    QStyle* style = nullptr;
     std::optional<QPixmap> logo_img;
     QTabWidget* notebook = nullptr;
     QWidget* tab_patient = nullptr;
@@ -102,12 +100,10 @@ public:
     QLineEdit* dob_entry = nullptr;
 
     // ---- Questionnaire state ---------------------------------------------------
-    ItemTexts current_questions;
-    IndexSet current_reversed;
-    IndexSet current_global_exclude;
+    ItemTexts current_questions = FORM_A_QUESTIONS;  // the current form starts as Form A
     int current_q_index = 0;
-    Answers responses_unaided;
-    Answers responses_aided;
+    Answers responses_unaided = Answers(FORM_A_QUESTIONS.size(), "");
+    Answers responses_aided = Answers(FORM_A_QUESTIONS.size(), "");
     StoredScore global_unaided;
     StoredScore global_aided;
     StoredScore global_benefit;
@@ -164,8 +160,6 @@ public:
 
     void _build_results_tab();
 
-    std::vector<int> letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
-                                       const IndexSet& exclude_set) const;
     void update_results();
 
     SessionRecord _collect_state() const;
@@ -212,7 +206,6 @@ private:
 
     // ---- Items pages -----------------------------------------------------------
     QPointer<QScrollArea> all_items_canvas_;  // present while the all-items page is built
-    QPointer<EventHook> wheel_rule_;
 
     // Entry `index` of an answer array, or "" past its end.
     static const std::string& _answer_at(const Answers& answers, std::size_t index);

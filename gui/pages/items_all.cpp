@@ -266,22 +266,22 @@ void OrvelApp::show_items_all() {
     on_body_configure();
 
     // The wheel scrolls this page wherever it is turned in the main window, for as
-    // long as the page exists. The event is consumed so that no widget under the
-    // pointer acts on it as well: a letter box must never change its answer by the
-    // wheel. Other windows (the file dialogs, the date picker) keep their wheel.
-    delete wheel_rule_.data();
+    // long as the page exists: the rule is a child of the page and goes with it. The
+    // event is consumed so that no widget under the pointer acts on it as well: a
+    // letter box must never change its answer by the wheel. Other windows (the file
+    // dialogs, the date picker) keep their wheel.
     QPointer<QScrollArea> scrolled = canvas;
     auto _on_mousewheel = [scrolled](QWheelEvent* wheel) {
         if (scrolled) scroll_by_units(scrolled, wheel_units(wheel->angleDelta().y()));
         wheel->accept();
     };
-    wheel_rule_ = new EventHook(outer, [this, _on_mousewheel](QObject* target, QEvent* event) {
+    auto* wheel_rule = new EventHook(outer, [this, _on_mousewheel](QObject* target, QEvent* event) {
         if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
         if (static_cast<QWidget*>(target)->window() != root) return false;
         _on_mousewheel(static_cast<QWheelEvent*>(event));
         return true;
     });
-    qApp->installEventFilter(wheel_rule_);
+    qApp->installEventFilter(wheel_rule);
 
     tab_items->layout()->addWidget(outer);
 }

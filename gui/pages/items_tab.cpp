@@ -83,10 +83,8 @@ void OrvelApp::refresh_items_content() {
         return;
     }
 
-    const Form chosen = form_for_code(form.toStdString());
-    current_questions = chosen.questions;
-    current_reversed = chosen.reversed;
-    current_global_exclude = chosen.global_exclude;
+    // Scoring takes the form's reversed and excluded items from its code when it runs.
+    current_questions = form_for_code(form.toStdString()).questions;
 
     // Answers belong to positions, not to items: a change of form keeps them. An
     // unaided array of another length cannot be matched to the items and starts
@@ -109,8 +107,7 @@ void OrvelApp::refresh_items_content() {
 }
 
 void OrvelApp::_clear_items_tab() {
-    // The wheel rule belongs to the all-items page; it must never outlive it.
-    delete wheel_rule_.data();
+    // The all-items page's wheel rule is a child of the page and goes with it.
     const auto children = tab_items->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) delete child;
     paged_card = nullptr;

@@ -110,10 +110,7 @@ void OrvelApp::apply_state(const SessionRecord& state) {
     var_layout.set(q(config.layout));
     var_test_type.set(q(config.test_type));
 
-    const Form form = form_for_code(config.form);
-    current_questions = form.questions;
-    current_reversed = form.reversed;
-    current_global_exclude = form.global_exclude;
+    current_questions = form_for_code(config.form).questions;
 
     const Answers blank(current_questions.size(), "");
     responses_unaided = state.responses_unaided.value_or(blank);

@@ -18,10 +18,6 @@ const QString NOT_AVAILABLE_TEXT =
     "Install the Debian package libhpdf-dev (for example with "
     "\"sudo apt install libhpdf-dev\"), then rebuild ORVEL.";
 
-#ifdef ORVEL_WITH_PDF
-
-#endif  // ORVEL_WITH_PDF
-
 }  // namespace
 
 void OrvelApp::save_as_pdf() {

@@ -149,7 +149,6 @@ void TestOpen::saved_session_opens_to_the_same_values() {
     QCOMPARE(opened.current_file, std::optional<QString>(file));
     QCOMPARE(opened.loaded_info, "Loaded file:\n" + file);
     QCOMPARE(f.app().current_questions, FORM_B_QUESTIONS);
-    QCOMPARE(f.app().current_reversed, FORM_B_REVERSED);
 
     opened.holders[4] = saved.holders[4];
     opened.current_file = saved.current_file;
@@ -186,8 +185,6 @@ void TestOpen::empty_object_takes_the_defaults() {
     QCOMPARE(holders(app), QStringList({"", "", "12/20/2026", "", "", "", "", "", "", ""}));
     QCOMPARE(checked_radios(f), QStringList());
     QCOMPARE(app.current_questions, FORM_B_QUESTIONS);
-    QCOMPARE(app.current_reversed, FORM_B_REVERSED);
-    QCOMPARE(app.current_global_exclude, FORM_B_GLOBAL_EXCLUDE);
     QCOMPARE(app.responses_unaided, Answers(18, ""));
     QCOMPARE(app.responses_aided, Answers(18, ""));
     QVERIFY(!app.global_unaided && !app.global_aided && !app.global_benefit);
