@@ -86,7 +86,7 @@ void OrvelApp::on_tab_changed() {
             }
             break;
         case 2:
-            if (mode == QString("all")) _copy_all_page_answers_to_arrays();
+            if (mode == Layout::all) _copy_all_page_answers_to_arrays();
             update_results();
             break;
         default:

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "core/questionnaire/choices.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/score_value.h"
 #include "core/questionnaire/scoring.h"
@@ -107,9 +108,9 @@ public:
     StoredScore global_unaided;
     StoredScore global_aided;
     StoredScore global_benefit;
-    std::optional<QString> mode;          // layout of the Items page built last
+    std::optional<Layout> mode;           // layout of the Items page built last
     std::optional<QString> current_file;  // where Save writes without asking
-    std::optional<QString> test_type;     // the test type read at the last rebuild
+    std::optional<TestType> test_type;    // the test type read at the last rebuild
 
     // ---- Fields the pages add --------------------------------------------------
     QPointer<QFrame> paged_card;

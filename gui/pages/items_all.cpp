@@ -163,8 +163,8 @@ void fit_item_column(QWidget* body, int view_width) {
 }  // namespace
 
 void OrvelApp::show_items_all() {
-    mode = "all";
-    const bool both = test_type == QString("both");
+    mode = Layout::all;
+    const bool both = test_type == TestType::both;
 
     auto* outer = new QWidget;
     set_background(outer, bg_color);
@@ -330,7 +330,7 @@ void OrvelApp::_copy_all_page_answers_to_arrays() {
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
         _store_answer(responses_unaided, i, all_unaided_vars[i]->get().toStdString());
     }
-    if (var_test_type.get() == "both") {
+    if (is_both(var_test_type.get().toStdString())) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
             _store_answer(responses_aided, i, all_aided_vars[i]->get().toStdString());
         }

@@ -61,8 +61,6 @@ QPushButton* build_nav_button(const QString& text, const QString& name) {
     return button;
 }
 
-bool is_both(const std::optional<QString>& test_type) { return test_type == QString("both"); }
-
 }  // namespace
 
 const std::string& OrvelApp::_answer_at(const Answers& answers, std::size_t index) {
@@ -77,8 +75,8 @@ void OrvelApp::_store_answer(Answers& answers, std::size_t index, const std::str
 void OrvelApp::refresh_items_content() {
     const QString form = var_form.get();
     const QString layout = var_layout.get();
-    test_type = var_test_type.get();
-    if (form.isEmpty() || layout.isEmpty() || test_type->isEmpty()) {
+    test_type = test_type_for_code(var_test_type.get().toStdString());
+    if (form.isEmpty() || layout.isEmpty() || var_test_type.get().isEmpty()) {
         _clear_items_tab();
         return;
     }
@@ -99,7 +97,7 @@ void OrvelApp::refresh_items_content() {
     }
 
     _clear_items_tab();
-    if (layout == "all") {
+    if (layout_for_code(layout.toStdString()) == Layout::all) {
         show_items_all();
     } else {
         show_items_paged();
@@ -119,7 +117,7 @@ void OrvelApp::_clear_items_tab() {
 }
 
 void OrvelApp::show_items_paged() {
-    mode = "paged";
+    mode = Layout::paged;
 
     auto* outer = new QWidget;
     set_background(outer, bg_color);
@@ -154,7 +152,7 @@ void OrvelApp::show_items_paged() {
         grid,
         build_answer_column("Unaided", "unaided", *var_paged_unaided, unaided_radios, font_label),
         2, 0, pad(60, 10, 20, 10));
-    if (is_both(test_type)) {
+    if (test_type == TestType::both) {
         grid_place(
             grid, build_answer_column("Aided", "aided", *var_paged_aided, aided_radios, font_label),
             2, 1, pad(20, 10, 60, 10));
@@ -190,7 +188,7 @@ void OrvelApp::load_current_question_into_ui() {
     }
 
     var_paged_unaided->set(letter_position(_answer_at(responses_unaided, index)));
-    if (is_both(test_type)) {
+    if (test_type == TestType::both) {
         var_paged_aided->set(letter_position(_answer_at(responses_aided, index)));
     }
 
@@ -206,7 +204,7 @@ void OrvelApp::save_current_answers() {
         return std::string(LETTERS[static_cast<std::size_t>(position)]);
     };
     _store_answer(responses_unaided, index, letter_of(var_paged_unaided->get()));
-    if (is_both(test_type)) {
+    if (test_type == TestType::both) {
         _store_answer(responses_aided, index, letter_of(var_paged_aided->get()));
     }
 }
@@ -221,7 +219,7 @@ void OrvelApp::go_prev_question() {
 
 void OrvelApp::go_next_question() {
     const bool unaided_missing = var_paged_unaided->get() == -1;
-    const bool aided_missing = is_both(test_type) && var_paged_aided->get() == -1;
+    const bool aided_missing = test_type == TestType::both && var_paged_aided->get() == -1;
     if (unaided_missing || aided_missing) {
         dialogs().warning("Incomplete item",
                           "Please select an option for all required columns before going to the "

@@ -21,10 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/questionnaire/choices.h"
 #include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
 #include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
 
 namespace orvel {
 namespace {
@@ -91,9 +93,10 @@ using RadioChoices = std::vector<std::pair<QString, QString>>;  // text, value
 
 const RadioChoices GENDER_CHOICES = {{"Male", "male"}, {"Female", "female"}, {"Other", "other"}};
 const RadioChoices FORM_CHOICES = {{"Form A", "A"}, {"Form B", "B"}};
-const RadioChoices LAYOUT_CHOICES = {{"One question per page", "paged"},
-                                     {"All questions on one page", "all"}};
-const RadioChoices TYPE_CHOICES = {{"Unaided only", "unaided"}, {"Unaided + Aided", "both"}};
+const RadioChoices LAYOUT_CHOICES = {{"One question per page", qtext(LAYOUT_PAGED_CODE)},
+                                     {"All questions on one page", qtext(LAYOUT_ALL_CODE)}};
+const RadioChoices TYPE_CHOICES = {{"Unaided only", qtext(TEST_TYPE_UNAIDED_CODE)},
+                                   {"Unaided + Aided", qtext(TEST_TYPE_BOTH_CODE)}};
 
 }  // namespace
 

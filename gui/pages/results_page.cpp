@@ -229,7 +229,7 @@ void OrvelApp::update_results() {
     const QString form = var_form.get();
     if (form.isEmpty()) return;
 
-    const std::string type = var_test_type.get().toStdString();
+    const TestType type = test_type_for_code(var_test_type.get().toStdString());
     const GlobalScores scores =
         compute_global_scores(responses_unaided, responses_aided, form.toStdString(), type);
     auto stored = [](const std::optional<double>& value) -> StoredScore {
@@ -249,7 +249,8 @@ void OrvelApp::_show_results(const InterpretationFigures& figures) {
         return score->as_double();
     };
     const GlobalScores scores{value(global_unaided), value(global_aided), value(global_benefit)};
-    const ResultsTexts texts = results_texts(scores, figures, var_test_type.get().toStdString());
+    const ResultsTexts texts =
+        results_texts(scores, figures, test_type_for_code(var_test_type.get().toStdString()));
 
     lbl_unaided_val->setText(QString::fromStdString(texts.unaided_value));
     // The aided and benefit lines sit after the unaided ones in each block, so

@@ -37,7 +37,7 @@ void OrvelApp::save_as_pdf() {
                             "pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}});
     if (path.isEmpty()) return;
 
-    if (mode == "all") _copy_all_page_answers_to_arrays();
+    if (mode == Layout::all) _copy_all_page_answers_to_arrays();
     update_results();
     const SessionRecord record = _collect_state();
     const std::vector<ReportPage> pages = lay_out_pages(report_lines(record, current_questions));

@@ -106,7 +106,7 @@ private slots:
         const bool both = test_type == "both";
         const ItemTexts& items = form == "A" ? FORM_A_QUESTIONS : FORM_B_QUESTIONS;
 
-        QCOMPARE(f.app().mode, std::optional<QString>("all"));
+        QCOMPARE(f.app().mode, std::optional(Layout::all));
         QCOMPARE(f.find<QLabel>("items_title")->text(), QString("ORVEL Items"));
         QStringList texts;
         for (const QLabel* label : f.app().tab_items->findChildren<QLabel*>()) {

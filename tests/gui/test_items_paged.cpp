@@ -73,7 +73,7 @@ private slots:
         enter_items(f);
         OrvelApp& app = f.app();
 
-        QCOMPARE(app.mode, std::optional<QString>("paged"));
+        QCOMPARE(app.mode, std::optional(Layout::paged));
         QCOMPARE(app.q_label->text(), question_text(FORM_A_QUESTIONS, 0));
         QVERIFY(!app.btn_prev->isEnabled());
         QCOMPARE(app.btn_next->text(), QString("Next ▶"));

@@ -112,9 +112,9 @@ private slots:
         f.select_tab(0);
         f.app().var_test_type.set("unaided");
         f.select_tab(1);
-        QCOMPARE(f.app().mode, std::optional<QString>("paged"));
+        QCOMPARE(f.app().mode, std::optional(Layout::paged));
         QVERIFY(f.app().current_questions == FORM_B_QUESTIONS);
-        QCOMPARE(f.app().test_type, std::optional<QString>("unaided"));
+        QCOMPARE(f.app().test_type, std::optional(TestType::unaided));
     }
 
     void results_before_a_form_is_chosen_change_nothing() {

@@ -282,14 +282,14 @@ void TestOpen::items_tab_is_cleared_and_index_kept() {
     AppFixture f;
     OrvelApp& app = f.app();
     app.current_q_index = 6;
-    app.mode = QString("all");
+    app.mode = Layout::all;
     auto* page = new QWidget(app.tab_items);  // whatever page was built last
     QPointer<QWidget> watched(page);
     open(f, session_fixture("integer_scores.ORV"));
     QVERIFY(watched.isNull());
     QVERIFY(app.tab_items->findChildren<QWidget*>().isEmpty());
     QCOMPARE(app.current_q_index, 6);
-    QCOMPARE(app.mode, std::optional<QString>("all"));
+    QCOMPARE(app.mode, std::optional(Layout::all));
 }
 
 void TestOpen::arrays_of_other_lengths_are_written_back_as_read() {
@@ -434,7 +434,7 @@ void TestOpen::opened_answers_are_scored_not_the_page_on_screen() {
     f.select_tab(1);
     for (auto& holder : f.app().all_unaided_vars) holder->set("A");  // not copied yet
     open(f, file);
-    QCOMPARE(f.app().mode, std::optional<QString>("all"));
+    QCOMPARE(f.app().mode, std::optional(Layout::all));
     f.select_tab(2);
     QCOMPARE(f.app().responses_unaided, Answers(18, "D"));
     QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));
