@@ -31,7 +31,7 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
     use_themed_style();
 
     logo_img = load_logo();
-    var_date_today.set(QString::fromStdString(date_text(today())));
+    var_date_today.set(qtext(date_text(today())));
 
     auto* root_layout = new QVBoxLayout(root);
     root_layout->setContentsMargins(10, 10, 10, 10);

@@ -13,6 +13,7 @@
 #include "core/patient/today.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
+#include "gui/app/qt_text.h"
 
 namespace orvel {
 namespace {
@@ -44,7 +45,7 @@ void OrvelApp::_on_dob_changed() {
     // same text again.
     if (dob_checking_) return;
 
-    const DobCheck check = check_dob(var_dob.get().toStdString(), today());
+    const DobCheck check = check_dob(utf8(var_dob.get()), today());
     QString message;
     switch (check.verdict) {
         case DobVerdict::empty:
@@ -83,7 +84,7 @@ void OrvelApp::open_dob_calendar() {
     set_background(picker, Qt::white);
 
     const CivilDate now = today();
-    const CivilDate start = read_date_text(var_dob.get().toStdString()).value_or(now);
+    const CivilDate start = read_date_text(utf8(var_dob.get())).value_or(now);
 
     month_var = std::make_unique<Bound<QString>>(MONTH_NAMES[start.month - 1]);
     year_var = std::make_unique<Bound<int>>(start.year);
@@ -178,7 +179,7 @@ void OrvelApp::update_calendar() {
 void OrvelApp::on_ok() {
     if (!dob_calendar_) return;
     const QDate picked = dob_calendar_->selectedDate();
-    var_dob.set(QString::fromStdString(date_text({picked.year(), picked.month(), picked.day()})));
+    var_dob.set(qtext(date_text({picked.year(), picked.month(), picked.day()})));
     _on_dob_changed();
     if (dob_picker_) dob_picker_->accept();
 }

@@ -296,8 +296,7 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     grid->setColumnStretch(2, 1);
 
     const QString number = QString::number(index + 1);
-    auto* label = new WrapLabel(number + ". " + QString::fromStdString(current_questions[index]),
-                                wrap_length);
+    auto* label = new WrapLabel(number + ". " + qtext(current_questions[index]), wrap_length);
     label->setObjectName(QString("item_label_%1").arg(index));
     // Every item column is as wide as the wrap length (or as fit_item_column leaves
     // it), so that the letter boxes of all rows stand in one column.
@@ -309,8 +308,7 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
 
     // A letter box in `column` whose holder starts at the item's entry of `answers`.
     auto add_letter_box = [&](const Answers& answers, const QString& column_name, int column) {
-        auto holder =
-            std::make_unique<Bound<QString>>(QString::fromStdString(_answer_at(answers, index)));
+        auto holder = std::make_unique<Bound<QString>>(qtext(_answer_at(answers, index)));
         cell_place(grid,
                    build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
                                     "Item " + number + ", " + column_name + " answer", font_label),
@@ -328,11 +326,11 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
 void OrvelApp::_copy_all_page_answers_to_arrays() {
     if (!all_items_canvas_) return;  // no all-items page is built
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
-        _store_answer(responses_unaided, i, all_unaided_vars[i]->get().toStdString());
+        _store_answer(responses_unaided, i, utf8(all_unaided_vars[i]->get()));
     }
-    if (is_both(var_test_type.get().toStdString())) {
+    if (is_both(utf8(var_test_type.get()))) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
-            _store_answer(responses_aided, i, all_aided_vars[i]->get().toStdString());
+            _store_answer(responses_aided, i, utf8(all_aided_vars[i]->get()));
         }
     }
 }

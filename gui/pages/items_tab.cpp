@@ -75,14 +75,14 @@ void OrvelApp::_store_answer(Answers& answers, std::size_t index, const std::str
 void OrvelApp::refresh_items_content() {
     const QString form = var_form.get();
     const QString layout = var_layout.get();
-    test_type = test_type_for_code(var_test_type.get().toStdString());
+    test_type = test_type_for_code(utf8(var_test_type.get()));
     if (form.isEmpty() || layout.isEmpty() || var_test_type.get().isEmpty()) {
         _clear_items_tab();
         return;
     }
 
     // Scoring takes the form's reversed and excluded items from its code when it runs.
-    current_questions = form_for_code(form.toStdString()).questions;
+    current_questions = form_for_code(utf8(form)).questions;
 
     // Answers belong to positions, not to items: a change of form keeps them. An
     // unaided array of another length cannot be matched to the items and starts
@@ -97,7 +97,7 @@ void OrvelApp::refresh_items_content() {
     }
 
     _clear_items_tab();
-    if (layout_for_code(layout.toStdString()) == Layout::all) {
+    if (layout_for_code(utf8(layout)) == Layout::all) {
         show_items_all();
     } else {
         show_items_paged();
@@ -183,8 +183,7 @@ void OrvelApp::load_current_question_into_ui() {
     const int k = current_q_index;
     const auto index = static_cast<std::size_t>(k);
     if (q_label) {
-        q_label->setText(QString("Item %1:  ").arg(k + 1) +
-                         QString::fromStdString(current_questions.at(index)));
+        q_label->setText(QString("Item %1:  ").arg(k + 1) + qtext(current_questions.at(index)));
     }
 
     var_paged_unaided->set(letter_position(_answer_at(responses_unaided, index)));

@@ -200,7 +200,7 @@ void OrvelApp::_build_patient_tab() {
     dob_entry = make_entry(label, "dob_entry", var_dob, 12, false);
     dob_entry->setAccessibleDescription("Month, day and year, as MM/DD/YYYY");
     dob_row->addWidget(dob_entry);
-    auto* calendar_button = new QPushButton(QString::fromUtf8("\U0001F4C5"));
+    auto* calendar_button = new QPushButton(qtext("\U0001F4C5"));
     calendar_button->setObjectName("dob_calendar_button");
     calendar_button->setAccessibleName("Select Date of Birth");
     calendar_button->setFlat(true);

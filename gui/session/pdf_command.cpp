@@ -7,6 +7,7 @@
 #include "core/report/report.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
+#include "gui/app/qt_text.h"
 #include "gui/session/file_output.h"
 
 namespace orvel {
@@ -46,7 +47,7 @@ void OrvelApp::save_as_pdf() {
     try {
         failure = write_atomically(path, report_pdf(pages));
     } catch (const PdfError& error) {
-        failure = QString::fromStdString(error.what());
+        failure = qtext(error.what());
     } catch (const std::bad_alloc&) {
         failure = "There is not enough memory to write the PDF.";
     }

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "core/questionnaire/constants.h"
+#include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
 
@@ -21,7 +22,7 @@ const QString INCOMPLETE_TEXT =
     "Please select an option for all required columns before going to the next item.";
 
 QString question_text(const ItemTexts& form, int index) {
-    return QString("Item %1:  ").arg(index + 1) + QString::fromStdString(form.at(index));
+    return QString("Item %1:  ").arg(index + 1) + qtext(form.at(index));
 }
 
 // Lets queued work (showing the new page, layouts) run.
@@ -359,9 +360,9 @@ private slots:
 
         QCOMPARE(app.responses_unaided.size(), std::size_t(18));
         QCOMPARE(app.responses_aided.size(), std::size_t(18));
-        QCOMPARE(QString::fromStdString(app.responses_unaided[0]), unaided_first);
-        QCOMPARE(QString::fromStdString(app.responses_aided[0]), aided_first);
-        QCOMPARE(QString::fromStdString(app.responses_aided[17]), QString());
+        QCOMPARE(qtext(app.responses_unaided[0]), unaided_first);
+        QCOMPARE(qtext(app.responses_aided[0]), aided_first);
+        QCOMPARE(qtext(app.responses_aided[17]), QString());
         choose(f, "unaided", 2);
         choose(f, "aided", 3);
         click(app.btn_next);
