@@ -84,8 +84,7 @@ private slots:
         QVERIFY(app.aided_radios.empty());
         QCOMPARE(app.unaided_radios.size(), std::size_t(ANSWER_STEPS));
         for (int position = 0; position < ANSWER_STEPS; ++position) {
-            QCOMPARE(app.unaided_radios[position]->text(),
-                     QString::fromUtf8(OPTION_TEXTS_PAGED[position].data()));
+            QCOMPARE(app.unaided_radios[position]->text(), qtext(OPTION_TEXTS_PAGED[position]));
         }
         QCOMPARE(checked(f, "unaided"), -1);
         QCOMPARE(app.var_paged_unaided->get(), -1);
