@@ -57,27 +57,6 @@ void scroll_by_units(QScrollArea* canvas, int units) {
     bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
 }
 
-// Places `widget` with `margins` around it, as grid_place and box_place do, but
-// keeps the margins with a nested layout instead of a wrapper widget: the page has
-// well over a hundred cells, and every widget less makes entering the tab cheaper.
-QBoxLayout* margin_box(QWidget* widget, QMargins margins, Qt::Alignment align) {
-    auto* box = new QVBoxLayout;
-    box->setContentsMargins(margins);
-    box->setSpacing(0);
-    box->addWidget(widget, 0, align);
-    return box;
-}
-
-void cell_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins,
-                Qt::Alignment align = sticky::Fill) {
-    grid->addLayout(margin_box(widget, margins, align), row, column);
-}
-
-void line_place(QBoxLayout* layout, QWidget* widget, QMargins margins,
-                Qt::Alignment align = sticky::Fill) {
-    layout->addLayout(margin_box(widget, margins, align));
-}
-
 // A read-only combo box for one answer letter. QComboBox builds its popup list
 // (nine widgets) on its first font change; with 36 boxes on the page that made up
 // two thirds of the page's widgets. This box builds the list when it first opens
@@ -172,7 +151,7 @@ void OrvelApp::show_items_all() {
     outer_grid->setContentsMargins(0, 0, 0, 0);
 
     QFrame* card = make_bordered_frame();
-    cell_place(outer_grid, card, 0, 0, pad(20));
+    grid_place(outer_grid, card, 0, 0, pad(20));
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
     grid->setSpacing(0);
@@ -187,7 +166,7 @@ void OrvelApp::show_items_all() {
     title_layout->setSpacing(0);
     QLabel* title = label_in(font_title, "ORVEL Items");
     title->setObjectName("items_title");
-    line_place(title_layout, title, pad(20, 0, 20, 0), sticky::West);
+    box_place(title_layout, title, pad(20, 0, 20, 0), sticky::West);
     title_layout->addStretch(1);
     QFrame* legend = make_bordered_frame();
     legend->setObjectName("legend_box");
@@ -196,13 +175,13 @@ void OrvelApp::show_items_all() {
     legend_grid->setSpacing(0);
     for (int row = 0; row < ANSWER_STEPS; ++row) {
         const auto& [letter, label] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
-        cell_place(legend_grid, label_in(font_label, qtext(letter)), row, 0, pad_xy(6, 1),
+        grid_place(legend_grid, label_in(font_label, qtext(letter)), row, 0, pad_xy(6, 1),
                    sticky::West);
-        cell_place(legend_grid, label_in(font_label, qtext(label)), row, 1, pad_xy(6, 1),
+        grid_place(legend_grid, label_in(font_label, qtext(label)), row, 1, pad_xy(6, 1),
                    sticky::West);
     }
-    line_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);
-    cell_place(grid, title_row, 1, 0, pad(0, 5, 0, 5), sticky::EastWest);
+    box_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);
+    grid_place(grid, title_row, 1, 0, pad(0, 5, 0, 5), sticky::EastWest);
 
     auto* headings = new QWidget;
     auto* headings_grid = new QGridLayout(headings);
@@ -211,14 +190,14 @@ void OrvelApp::show_items_all() {
     headings_grid->setColumnStretch(0, 5);
     headings_grid->setColumnStretch(1, 1);
     headings_grid->setColumnStretch(2, 1);
-    cell_place(headings_grid, label_in(font_label, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
-    cell_place(headings_grid, label_in(font_label, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0),
+    grid_place(headings_grid, label_in(font_label, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
+    grid_place(headings_grid, label_in(font_label, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0),
                sticky::West);
     if (both) {
-        cell_place(headings_grid, label_in(font_label, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0),
+        grid_place(headings_grid, label_in(font_label, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0),
                    sticky::West);
     }
-    cell_place(grid, headings, 2, 0, pad_xy(20, 5), sticky::EastWest);
+    grid_place(grid, headings, 2, 0, pad_xy(20, 5), sticky::EastWest);
 
     auto* canvas = new QScrollArea;
     canvas->setObjectName("all_items_canvas");
@@ -228,7 +207,7 @@ void OrvelApp::show_items_all() {
     canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set_background(canvas->viewport(), Qt::white);
-    cell_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
+    grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
     all_items_canvas_ = canvas;
 
     auto* body = new QWidget;
@@ -304,12 +283,12 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     font_label.apply(label);
-    cell_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
+    grid_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
 
     // A letter box in `column` whose holder starts at the item's entry of `answers`.
     auto add_letter_box = [&](const Answers& answers, const QString& column_name, int column) {
         auto holder = std::make_unique<Bound<QString>>(qtext(_answer_at(answers, index)));
-        cell_place(grid,
+        grid_place(grid,
                    build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
                                     "Item " + number + ", " + column_name + " answer", font_label),
                    0, column, pad(20, 6, 10, 6), sticky::West);
@@ -319,8 +298,8 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     all_aided_vars.push_back(both ? add_letter_box(responses_aided, "aided", 2)
                                   : std::make_unique<Bound<QString>>(QString()));
 
-    line_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
-               sticky::EastWest);
+    box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
+              sticky::EastWest);
 }
 
 void OrvelApp::_copy_all_page_answers_to_arrays() {

@@ -102,6 +102,7 @@ const RadioChoices TYPE_CHOICES = {{"Unaided only", qtext(TEST_TYPE_UNAIDED_CODE
 
 void OrvelApp::_build_patient_tab() {
     const PageCard page = make_page_card(tab_patient, bg_color);
+    page.card->setObjectName("patient_card");
     QGridLayout* grid = page.grid;
     QWidget* card = page.card;
     std::vector<QWidget*> focus_order;
