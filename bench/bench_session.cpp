@@ -6,44 +6,29 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "bench/bench_support.h"
 #include "core/questionnaire/constants.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
 #include "gui/session/file_output.h"
+#include "support/fake_dialogs.h"
+#include "support/sample_session.h"
 
 namespace {
 
 using namespace orvel;
-using orvel::bench::BenchDialogs;
-
-void fill(OrvelApp& app) {
-    app.var_first_name.set(QString::fromUtf8("Ren\u00e9e"));
-    app.var_last_name.set("Moreau");
-    app.var_dob.set("03/04/1950");
-    app.var_age.set("76");
-    app.var_gender.set("female");
-    app.var_clinician.set("Dr. Osei");
-    app.var_form.set("A");
-    app.var_layout.set("paged");
-    app.var_test_type.set("both");
-    app.responses_unaided = Answers(18, "C");
-    app.responses_aided = Answers(18, "F");
-    app.global_unaided = ScoreValue::real(60.0 + 5.0 / 18.0);
-    app.global_aided = ScoreValue::real(32.55555555555556);
-    app.global_benefit = ScoreValue::real(27.72222222222222);
-}
+using orvel::testing::FakeDialogs;
+using orvel::testing::fill_session;
 
 struct Session {
     QTemporaryDir dir;
-    BenchDialogs dialogs;
+    FakeDialogs dialogs;
     QWidget root;
     OrvelApp app{&root, &dialogs};
     Session() {
-        dialogs.path = dir.filePath("Moreau.ORV");
-        fill(app);
-        app.current_file = dialogs.path;
+        dialogs.every_path = dir.filePath("Moreau.ORV");
+        fill_session(app);
+        app.current_file = dialogs.every_path;
         app.save_file_quick();
     }
 };
@@ -66,8 +51,9 @@ BENCHMARK(BM_read_session_text)->Unit(benchmark::kMicrosecond);
 void BM_save_session(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
+        session.dialogs.clear();
         session.app.save_file_quick();
-        if (session.dialogs.failed) {
+        if (session.dialogs.failure_shown()) {
             state.SkipWithError("the session was not saved");
             break;
         }
@@ -79,8 +65,9 @@ BENCHMARK(BM_save_session)->Unit(benchmark::kMillisecond);
 void BM_open_session(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
+        session.dialogs.clear();
         session.app.load_file_from_dialog();
-        if (session.dialogs.failed) {
+        if (session.dialogs.failure_shown()) {
             state.SkipWithError("the session was not opened");
             break;
         }
@@ -102,7 +89,7 @@ BENCHMARK(BM_reference_save_session)->Unit(benchmark::kMillisecond);
 void BM_reference_open_session(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
-        QFile file(session.dialogs.path);
+        QFile file(*session.dialogs.every_path);
         if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no session file");
         benchmark::DoNotOptimize(file.readAll());
     }
