@@ -52,6 +52,7 @@ namespace orvel {
 
 class EventHook;
 class Tooltip;
+class WrapLabel;
 struct SessionRecord;
 
 class OrvelApp {
@@ -114,7 +115,7 @@ public:
 
     // ---- Fields the pages add --------------------------------------------------
     QPointer<QFrame> paged_card;
-    QPointer<QLabel> q_label;
+    QPointer<WrapLabel> q_label;
     std::unique_ptr<Bound<int>> var_paged_unaided;
     std::unique_ptr<Bound<int>> var_paged_aided;
     std::vector<QRadioButton*> unaided_radios;

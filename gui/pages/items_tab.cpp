@@ -238,10 +238,8 @@ void OrvelApp::go_next_question() {
 
 void OrvelApp::_update_question_wrap() {
     if (!paged_card || !q_label) return;
-    auto* label = dynamic_cast<WrapLabel*>(q_label.data());
-    if (label == nullptr) return;
     const int width = paged_card->width();
-    if (width > QUESTION_SIDE_MARGINS) label->set_wrap_length(width - QUESTION_SIDE_MARGINS);
+    if (width > QUESTION_SIDE_MARGINS) q_label->set_wrap_length(width - QUESTION_SIDE_MARGINS);
 }
 
 }  // namespace orvel

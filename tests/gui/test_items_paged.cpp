@@ -58,9 +58,7 @@ int checked(AppFixture& f, const QString& column) {
     return -1;
 }
 
-WrapLabel* question_label(AppFixture& f) {
-    return dynamic_cast<WrapLabel*>(f.app().q_label.data());
-}
+WrapLabel* question_label(AppFixture& f) { return f.app().q_label.data(); }
 
 }  // namespace
 
