@@ -139,66 +139,50 @@ void fit_item_column(QWidget* body, int view_width) {
     body->resize(body->sizeHint());
 }
 
-}  // namespace
-
-void OrvelApp::show_items_all() {
-    mode = Layout::all;
-    const bool both = test_type == TestType::both;
-
-    auto* outer = new QWidget;
-    set_background(outer, bg_color);
-    auto* outer_grid = new QGridLayout(outer);
-    outer_grid->setContentsMargins(0, 0, 0, 0);
-
-    QFrame* card = make_bordered_frame();
-    grid_place(outer_grid, card, 0, 0, pad(20));
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 1);
-    grid->setRowStretch(3, 1);
-
-    add_page_header(grid, logo_img, 0, 1);
-
+// The page title at the left and the legend of the seven answers at the right.
+QWidget* build_title_row(NamedFont& title_font, NamedFont& font) {
     auto* title_row = new QWidget;
-    auto* title_layout = new QHBoxLayout(title_row);
-    title_layout->setContentsMargins(0, 0, 0, 0);
-    title_layout->setSpacing(0);
-    QLabel* title = label_in(font_title, "ORVEL Items");
+    auto* line = new QHBoxLayout(title_row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    QLabel* title = label_in(title_font, "ORVEL Items");
     title->setObjectName("items_title");
-    box_place(title_layout, title, pad(20, 0, 20, 0), sticky::West);
-    title_layout->addStretch(1);
+    box_place(line, title, pad(20, 0, 20, 0), sticky::West);
+    line->addStretch(1);
+
     QFrame* legend = make_bordered_frame();
     legend->setObjectName("legend_box");
     auto* legend_grid = new QGridLayout(legend);
     legend_grid->setContentsMargins(0, 0, 0, 0);
     legend_grid->setSpacing(0);
     for (int row = 0; row < ANSWER_STEPS; ++row) {
-        const auto& [letter, label] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
-        grid_place(legend_grid, label_in(font_label, qtext(letter)), row, 0, pad_xy(6, 1),
-                   sticky::West);
-        grid_place(legend_grid, label_in(font_label, qtext(label)), row, 1, pad_xy(6, 1),
-                   sticky::West);
+        const auto& [letter, text] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
+        grid_place(legend_grid, label_in(font, qtext(letter)), row, 0, pad_xy(6, 1), sticky::West);
+        grid_place(legend_grid, label_in(font, qtext(text)), row, 1, pad_xy(6, 1), sticky::West);
     }
-    box_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);
-    grid_place(grid, title_row, 1, 0, pad(0, 5, 0, 5), sticky::EastWest);
+    box_place(line, legend, pad(20, 0, 20, 0), sticky::East);
+    return title_row;
+}
 
+// The column headings above the list; "Aided" only for both columns.
+QWidget* build_headings(NamedFont& font, bool both) {
     auto* headings = new QWidget;
-    auto* headings_grid = new QGridLayout(headings);
-    headings_grid->setContentsMargins(0, 0, 0, 0);
-    headings_grid->setSpacing(0);
-    headings_grid->setColumnStretch(0, 5);
-    headings_grid->setColumnStretch(1, 1);
-    headings_grid->setColumnStretch(2, 1);
-    grid_place(headings_grid, label_in(font_label, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
-    grid_place(headings_grid, label_in(font_label, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0),
-               sticky::West);
+    auto* grid = new QGridLayout(headings);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid_place(grid, label_in(font, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
+    grid_place(grid, label_in(font, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0), sticky::West);
     if (both) {
-        grid_place(headings_grid, label_in(font_label, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0),
-                   sticky::West);
+        grid_place(grid, label_in(font, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0), sticky::West);
     }
-    grid_place(grid, headings, 2, 0, pad_xy(20, 5), sticky::EastWest);
+    return headings;
+}
 
+// The scroll area of the list, its vertical scroll bar always shown.
+QScrollArea* build_canvas() {
     auto* canvas = new QScrollArea;
     canvas->setObjectName("all_items_canvas");
     canvas->setFrameShape(QFrame::NoFrame);
@@ -207,27 +191,24 @@ void OrvelApp::show_items_all() {
     canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set_background(canvas->viewport(), Qt::white);
-    grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
-    all_items_canvas_ = canvas;
+    return canvas;
+}
 
+// The white widget that holds the rows, one below the other.
+QWidget* build_list_body() {
     auto* body = new QWidget;
     body->setObjectName("all_items_body");
     set_background(body, Qt::white);
-    auto* body_layout = new QVBoxLayout(body);
-    body_layout->setContentsMargins(0, 0, 0, 0);
-    body_layout->setSpacing(0);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    return body;
+}
 
-    all_unaided_vars.clear();
-    all_aided_vars.clear();
-    const int wrap_length = item_wrap_length(root);
-    for (std::size_t i = 0; i < current_questions.size(); ++i) {
-        _build_all_items_row(body, i, wrap_length, both);
-    }
-    canvas->setWidget(body);  // at its natural size, which the size rule keeps
-
-    // The body keeps its natural size (a rescale of the fonts changes it); the
-    // scroll area then follows its extent. The item column gives up width where the
-    // view is too narrow for the letter boxes, so that no answer is cut off.
+// The body keeps its natural size (a rescale of the fonts changes it); the scroll
+// area then follows its extent. The item column gives up width where the view is
+// too narrow for the letter boxes, so that no answer is cut off.
+void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
     QPointer<QWidget> view = canvas->viewport();
     auto on_body_configure = [body, view] {
         if (view) fit_item_column(body, view->width());
@@ -243,26 +224,59 @@ void OrvelApp::show_items_all() {
     body->installEventFilter(size_rule);
     view->installEventFilter(size_rule);
     on_body_configure();
+}
 
-    // The wheel scrolls this page wherever it is turned in the main window, for as
-    // long as the page exists: the rule is a child of the page and goes with it. The
-    // event is consumed so that no widget under the pointer acts on it as well: a
-    // letter box must never change its answer by the wheel. Other windows (the file
-    // dialogs, the date picker) keep their wheel.
+// The wheel scrolls the canvas wherever it is turned in `window`, for as long as
+// `page` exists: the rule is a child of the page and goes with it. The event is
+// consumed so that no widget under the pointer acts on it as well: a letter box
+// must never change its answer by the wheel. Other windows (the file dialogs, the
+// date picker) keep their wheel.
+void scroll_by_wheel(QWidget* page, QScrollArea* canvas, const QWidget* window) {
     QPointer<QScrollArea> scrolled = canvas;
     auto _on_mousewheel = [scrolled](QWheelEvent* wheel) {
         if (scrolled) scroll_by_units(scrolled, wheel_units(wheel->angleDelta().y()));
         wheel->accept();
     };
-    auto* wheel_rule = new EventHook(outer, [this, _on_mousewheel](QObject* target, QEvent* event) {
-        if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
-        if (static_cast<QWidget*>(target)->window() != root) return false;
-        _on_mousewheel(static_cast<QWheelEvent*>(event));
-        return true;
-    });
+    auto* wheel_rule =
+        new EventHook(page, [window, _on_mousewheel](QObject* target, QEvent* event) {
+            if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
+            if (static_cast<QWidget*>(target)->window() != window) return false;
+            _on_mousewheel(static_cast<QWheelEvent*>(event));
+            return true;
+        });
     qApp->installEventFilter(wheel_rule);
+}
 
-    tab_items->layout()->addWidget(outer);
+}  // namespace
+
+void OrvelApp::show_items_all() {
+    mode = Layout::all;
+    const bool both = test_type == TestType::both;
+
+    const PageCard page = make_inset_card(bg_color, 20);
+    QGridLayout* grid = page.grid;
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(3, 1);
+    add_page_header(grid, logo_img, 0, 1);
+    grid_place(grid, build_title_row(font_title, font_label), 1, 0, pad(0, 5, 0, 5),
+               sticky::EastWest);
+    grid_place(grid, build_headings(font_label, both), 2, 0, pad_xy(20, 5), sticky::EastWest);
+    QScrollArea* canvas = build_canvas();
+    grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
+    all_items_canvas_ = canvas;
+
+    QWidget* body = build_list_body();
+    all_unaided_vars.clear();
+    all_aided_vars.clear();
+    const int wrap_length = item_wrap_length(root);
+    for (std::size_t i = 0; i < current_questions.size(); ++i) {
+        _build_all_items_row(body, i, wrap_length, both);
+    }
+    canvas->setWidget(body);  // at its natural size, which the size rule keeps
+    keep_body_fitted(canvas, body);
+    scroll_by_wheel(page.outer, canvas, root);
+
+    tab_items->layout()->addWidget(page.outer);
 }
 
 void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both) {

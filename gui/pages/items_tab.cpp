@@ -119,19 +119,12 @@ void OrvelApp::_clear_items_tab() {
 void OrvelApp::show_items_paged() {
     mode = Layout::paged;
 
-    auto* outer = new QWidget;
-    set_background(outer, bg_color);
-    auto* outer_grid = new QGridLayout(outer);
-    outer_grid->setContentsMargins(0, 0, 0, 0);
-    tab_items->layout()->addWidget(outer);
-
-    QFrame* card = make_bordered_frame();
+    const PageCard page = make_inset_card(bg_color, 40);
+    tab_items->layout()->addWidget(page.outer);
+    QFrame* card = page.card;
     card->setObjectName("paged_card");
-    grid_place(outer_grid, card, 0, 0, pad(40));
     paged_card = card;
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
-    grid->setSpacing(0);
+    QGridLayout* grid = page.grid;
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
