@@ -53,6 +53,7 @@ namespace orvel {
 class EventHook;
 class Tooltip;
 class WrapLabel;
+struct CivilDate;
 struct SessionRecord;
 
 class OrvelApp {
@@ -205,6 +206,8 @@ private:
     // the selected day, check it and close.
     void update_calendar();
     void on_ok();
+    // The picker's month and year holders, starting at `start`.
+    void _start_picker_holders(const CivilDate& start);
 
     // ---- Items pages -----------------------------------------------------------
     QPointer<QScrollArea> all_items_canvas_;  // present while the all-items page is built
