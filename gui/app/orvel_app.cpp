@@ -22,36 +22,45 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
         own_dialogs_ = std::make_unique<QtDialogs>(root);
         dialogs_ = own_dialogs_.get();
     }
-
-    root->setWindowTitle(qtext(APP_NAME));
-    root->resize(base_width, base_height);
-    root->setMinimumSize(900, 550);
-    set_background(root, bg_color);
-    _watch_configure_events();
-    use_themed_style();
-
+    _set_up_main_window();
     logo_img = load_logo();
     var_date_today.set(qtext(date_text(today())));
 
+    _build_notebook();
+    _build_patient_tab();
+    _build_results_tab();
+    _build_load_tab();
+    // No gender, form, layout or test type is chosen when the window first shows.
+    _clear_all_radio_groups();
+}
+
+void OrvelApp::_set_up_main_window() {
+    root->setWindowTitle(qtext(APP_NAME));
+    root->resize(base_width, base_height);
+    root->setMinimumSize(900, 550);
+    set_background(root, bg_color);  // the 10-pixel band around the notebook
+    _watch_configure_events();
+    use_themed_style();
+}
+
+void OrvelApp::_build_notebook() {
     auto* root_layout = new QVBoxLayout(root);
     root_layout->setContentsMargins(10, 10, 10, 10);
     notebook = new QTabWidget(root);
     notebook->setObjectName("notebook");
     root_layout->addWidget(notebook);
 
-    tab_patient = new QWidget;
-    tab_items = new QWidget;
-    tab_results = new QWidget;
-    tab_load = new QWidget;
-    tab_patient->setObjectName("tab_patient");
-    tab_items->setObjectName("tab_items");
-    tab_results->setObjectName("tab_results");
-    tab_load->setObjectName("tab_load");
-    notebook->addTab(tab_patient, "Patient");
-    notebook->addTab(tab_items, "Items");
-    notebook->addTab(tab_results, "Results");
-    notebook->addTab(tab_load, "Open");
-    auto* items_layout = new QVBoxLayout(tab_items);
+    auto add_tab = [this](const char* name, const char* text) {
+        auto* tab = new QWidget;
+        tab->setObjectName(name);
+        notebook->addTab(tab, text);
+        return tab;
+    };
+    tab_patient = add_tab("tab_patient", "Patient");
+    tab_items = add_tab("tab_items", "Items");
+    tab_results = add_tab("tab_results", "Results");
+    tab_load = add_tab("tab_load", "Open");
+    auto* items_layout = new QVBoxLayout(tab_items);  // the Items pages are built into it
     items_layout->setContentsMargins(0, 0, 0, 0);
     notebook->setCurrentIndex(0);
 
@@ -59,12 +68,6 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
     _watch_notebook_pointer();
     QObject::connect(notebook, &QTabWidget::currentChanged, lifetime(),
                      [this] { on_tab_changed(); });
-
-    _build_patient_tab();
-    _build_results_tab();
-    _build_load_tab();
-
-    _clear_all_radio_groups();
 }
 
 OrvelApp::~OrvelApp() {

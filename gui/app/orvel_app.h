@@ -184,8 +184,11 @@ public:
     QObject* lifetime() const { return lifetime_.get(); }
 
 private:
-    // Constructor helpers: the rescale on every resize inside the window, and the
+    // Constructor helpers: the main window's title, size and look; the notebook
+    // with its four tabs; the rescale on every resize inside the window; the
     // tooltip of the Patient tab.
+    void _set_up_main_window();
+    void _build_notebook();
     void _watch_configure_events();
     void _watch_notebook_pointer();
 
