@@ -47,31 +47,29 @@ void BM_read_session_text(benchmark::State& state) {
 }
 BENCHMARK(BM_read_session_text)->Unit(benchmark::kMicrosecond);
 
-// The Save command: record, text, temporary file, rename over the earlier file.
-void BM_save_session(benchmark::State& state) {
+// Runs `command` of a filled-in session in every iteration; stops with `error` once
+// the command shows a failure.
+void run_command(benchmark::State& state, void (OrvelApp::*command)(), const char* error) {
     Session session;
     for (auto _ : state) {
         session.dialogs.clear();
-        session.app.save_file_quick();
+        (session.app.*command)();
         if (session.dialogs.failure_shown()) {
-            state.SkipWithError("the session was not saved");
+            state.SkipWithError(error);
             break;
         }
     }
+}
+
+// The Save command: record, text, temporary file, rename over the earlier file.
+void BM_save_session(benchmark::State& state) {
+    run_command(state, &OrvelApp::save_file_quick, "the session was not saved");
 }
 BENCHMARK(BM_save_session)->Unit(benchmark::kMillisecond);
 
 // Opening: dialog answer, read, check, apply to the holders and the pages.
 void BM_open_session(benchmark::State& state) {
-    Session session;
-    for (auto _ : state) {
-        session.dialogs.clear();
-        session.app.load_file_from_dialog();
-        if (session.dialogs.failure_shown()) {
-            state.SkipWithError("the session was not opened");
-            break;
-        }
-    }
+    run_command(state, &OrvelApp::load_file_from_dialog, "the session was not opened");
 }
 BENCHMARK(BM_open_session)->Unit(benchmark::kMillisecond);
 
