@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "bench/bench_support.h"
-#include "core/questionnaire/constants.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/report/pdf_availability.h"
 #include "core/report/report.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
 #include "gui/session/file_output.h"
+#include "support/fake_dialogs.h"
+#include "support/sample_session.h"
 
 #ifdef ORVEL_WITH_PDF
 
@@ -20,16 +20,13 @@ namespace {
 
 using namespace orvel;
 
+// The record of a full session, as Save and the report take it.
 SessionRecord full_record() {
-    SessionRecord r;
-    r.app_name = std::string(APP_NAME);
-    r.publisher = std::string(APP_PUBLISHER);
-    r.patient = {"Ana", "Moreau", "12/20/2026", "03/04/1950", "76", "female", "Dr. Osei"};
-    r.config = {"A", "paged", "both"};
-    r.responses_unaided = std::vector<std::string>(18, "C");
-    r.responses_aided = std::vector<std::string>(18, "F");
-    r.scores = {ScoreValue::real(75.0), ScoreValue::real(12.0), ScoreValue::real(63.0)};
-    return r;
+    orvel::testing::FakeDialogs dialogs;
+    QWidget root;
+    OrvelApp app(&root, &dialogs);
+    orvel::testing::fill_session(app);
+    return app._collect_state();
 }
 
 void BM_report_document(benchmark::State& state) {
@@ -43,19 +40,15 @@ BENCHMARK(BM_report_document)->Unit(benchmark::kMillisecond);
 
 void BM_save_as_pdf(benchmark::State& state) {
     QTemporaryDir dir;
-    orvel::bench::BenchDialogs dialogs;
-    dialogs.path = dir.filePath("report.pdf");
+    orvel::testing::FakeDialogs dialogs;
+    dialogs.every_path = dir.filePath("report.pdf");
     QWidget root;
     OrvelApp app(&root, &dialogs);
-    app.var_form.set("A");
-    app.var_layout.set("paged");
-    app.var_test_type.set("both");
-    app.var_last_name.set("Moreau");
-    app.responses_unaided = Answers(18, "C");
-    app.responses_aided = Answers(18, "F");
+    orvel::testing::fill_session(app);
     for (auto _ : state) {
+        dialogs.clear();
         app.save_as_pdf();
-        if (dialogs.last_title != "Saved") {
+        if (dialogs.failure_shown()) {
             state.SkipWithError("the report was not saved");
             break;
         }

@@ -6,44 +6,29 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "bench/bench_support.h"
 #include "core/questionnaire/constants.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
 #include "gui/session/file_output.h"
+#include "support/fake_dialogs.h"
+#include "support/sample_session.h"
 
 namespace {
 
 using namespace orvel;
-using orvel::bench::BenchDialogs;
-
-void fill(OrvelApp& app) {
-    app.var_first_name.set(QString::fromUtf8("Ren\u00e9e"));
-    app.var_last_name.set("Moreau");
-    app.var_dob.set("03/04/1950");
-    app.var_age.set("76");
-    app.var_gender.set("female");
-    app.var_clinician.set("Dr. Osei");
-    app.var_form.set("A");
-    app.var_layout.set("paged");
-    app.var_test_type.set("both");
-    app.responses_unaided = Answers(18, "C");
-    app.responses_aided = Answers(18, "F");
-    app.global_unaided = ScoreValue::real(60.0 + 5.0 / 18.0);
-    app.global_aided = ScoreValue::real(32.55555555555556);
-    app.global_benefit = ScoreValue::real(27.72222222222222);
-}
+using orvel::testing::FakeDialogs;
+using orvel::testing::fill_session;
 
 struct Session {
     QTemporaryDir dir;
-    BenchDialogs dialogs;
+    FakeDialogs dialogs;
     QWidget root;
     OrvelApp app{&root, &dialogs};
     Session() {
-        dialogs.path = dir.filePath("Moreau.ORV");
-        fill(app);
-        app.current_file = dialogs.path;
+        dialogs.every_path = dir.filePath("Moreau.ORV");
+        fill_session(app);
+        app.current_file = dialogs.every_path;
         app.save_file_quick();
     }
 };
@@ -62,29 +47,29 @@ void BM_read_session_text(benchmark::State& state) {
 }
 BENCHMARK(BM_read_session_text)->Unit(benchmark::kMicrosecond);
 
-// The Save command: record, text, temporary file, rename over the earlier file.
-void BM_save_session(benchmark::State& state) {
+// Runs `command` of a filled-in session in every iteration; stops with `error` once
+// the command shows a failure.
+void run_command(benchmark::State& state, void (OrvelApp::*command)(), const char* error) {
     Session session;
     for (auto _ : state) {
-        session.app.save_file_quick();
-        if (session.dialogs.failed) {
-            state.SkipWithError("the session was not saved");
+        session.dialogs.clear();
+        (session.app.*command)();
+        if (session.dialogs.failure_shown()) {
+            state.SkipWithError(error);
             break;
         }
     }
+}
+
+// The Save command: record, text, temporary file, rename over the earlier file.
+void BM_save_session(benchmark::State& state) {
+    run_command(state, &OrvelApp::save_file_quick, "the session was not saved");
 }
 BENCHMARK(BM_save_session)->Unit(benchmark::kMillisecond);
 
 // Opening: dialog answer, read, check, apply to the holders and the pages.
 void BM_open_session(benchmark::State& state) {
-    Session session;
-    for (auto _ : state) {
-        session.app.load_file_from_dialog();
-        if (session.dialogs.failed) {
-            state.SkipWithError("the session was not opened");
-            break;
-        }
-    }
+    run_command(state, &OrvelApp::load_file_from_dialog, "the session was not opened");
 }
 BENCHMARK(BM_open_session)->Unit(benchmark::kMillisecond);
 
@@ -102,7 +87,7 @@ BENCHMARK(BM_reference_save_session)->Unit(benchmark::kMillisecond);
 void BM_reference_open_session(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
-        QFile file(session.dialogs.path);
+        QFile file(*session.dialogs.every_path);
         if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no session file");
         benchmark::DoNotOptimize(file.readAll());
     }

@@ -12,25 +12,9 @@
 #include <cstdio>
 
 #include "gui/app/orvel_app.h"
+#include "support/fake_dialogs.h"
 
 namespace {
-
-// Answers the report's save dialog with a fixed path; message boxes go to stderr.
-class ToolDialogs : public orvel::Dialogs {
-public:
-    QString path;
-    void info(const QString&, const QString& text) override { note(text); }
-    void warning(const QString&, const QString& text) override { note(text); }
-    void error(const QString&, const QString& text) override { note(text); }
-    QString save_file(const QString&, const QString&, const QString&,
-                      const QList<orvel::FileType>&) override {
-        return path;
-    }
-    QString open_file(const QString&, const QList<orvel::FileType>&) override { return {}; }
-
-private:
-    static void note(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
 
 void settle(int ms = 300) { QTest::qWait(ms); }
 
@@ -57,8 +41,12 @@ int main(int argc, char* argv[]) {
     if (!folder.mkpath(".")) return 1;
 
     QWidget root;
-    ToolDialogs dialogs;
-    dialogs.path = folder.filePath("report.pdf");
+    // The report's save dialog gets a fixed path; message boxes go to stderr.
+    orvel::testing::FakeDialogs dialogs;
+    dialogs.every_path = folder.filePath("report.pdf");
+    dialogs.while_open = [](const orvel::testing::DialogCall& call) {
+        std::fprintf(stderr, "%s\n", qPrintable(call.text));
+    };
     orvel::OrvelApp app(&root, &dialogs);
     root.show();
     settle(600);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,14 +24,13 @@ inline constexpr std::array<std::string_view, ANSWER_STEPS> OPTION_TEXTS_PAGED =
     "Always (99%)",       "Almost Always (87%)", "Generally (75%)", "Half-the-time (50%)",
     "Occasionally (25%)", "Seldom (12%)",        "Never (1%)"};
 
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, ANSWER_STEPS>
-    OPTION_TEXTS_TABLE = {{{"A", "Always (99%)"},
-                           {"B", "Almost Always (87%)"},
-                           {"C", "Generally (75%)"},
-                           {"D", "Half-the-time (50%)"},
-                           {"E", "Occasionally (25%)"},
-                           {"F", "Seldom (12%)"},
-                           {"G", "Never (1%)"}}};
+// The legend of the all-items page: each letter beside its answer text.
+using LetterAndText = std::pair<std::string_view, std::string_view>;
+inline constexpr std::array<LetterAndText, ANSWER_STEPS> OPTION_TEXTS_TABLE = [] {
+    std::array<LetterAndText, ANSWER_STEPS> table{};
+    for (std::size_t p = 0; p < table.size(); ++p) table[p] = {LETTERS[p], OPTION_TEXTS_PAGED[p]};
+    return table;
+}();
 
 inline constexpr std::array<int, ANSWER_STEPS> SCORES_NORMAL = {99, 87, 75, 50, 25, 12, 1};
 inline constexpr std::array<int, ANSWER_STEPS> SCORES_REVERSED = {1, 12, 25, 50, 75, 87, 99};

@@ -76,12 +76,12 @@ std::string figure_text(const Figure& figure) {
 }
 
 GlobalScores compute_global_scores(const Answers& responses_unaided, const Answers& responses_aided,
-                                   std::string_view form, std::string_view test_type) {
+                                   std::string_view form, TestType test_type) {
     const Form sets = form_for_code(form);
     GlobalScores scores;
     scores.unaided =
         mean_score(letters_to_scores(responses_unaided, sets.reversed, sets.global_exclude));
-    if (test_type == "both") {
+    if (test_type == TestType::both) {
         scores.aided =
             mean_score(letters_to_scores(responses_aided, sets.reversed, sets.global_exclude));
     }
@@ -105,12 +105,11 @@ std::optional<Figure> as_figure(std::optional<Percentile> pct) {
 
 }  // namespace
 
-InterpretationFigures interpretation_figures(const GlobalScores& scores,
-                                             std::string_view test_type) {
+InterpretationFigures interpretation_figures(const GlobalScores& scores, TestType test_type) {
     InterpretationFigures figures;
     figures.unaided_better_than =
         better_than(global_percentile(scores.unaided, UNAIDED_ANCHORS, UNAIDED_PCTS));
-    if (test_type == "both") {
+    if (test_type == TestType::both) {
         figures.aided_better_than =
             better_than(global_percentile(scores.aided, AIDED_ANCHORS, AIDED_PCTS));
         figures.benefit =

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/questionnaire/choices.h"
 #include "core/questionnaire/item_bank.h"
 
 namespace orvel {
@@ -64,10 +65,10 @@ struct GlobalScores {
 };
 
 // The scores of both answer arrays, with the reversed and exclusion sets of the
-// given form code. The aided score (and so the benefit) counts only for test type
-// "both".
+// given form code. The aided score (and so the benefit) counts only for the test
+// type "both".
 GlobalScores compute_global_scores(const Answers& responses_unaided, const Answers& responses_aided,
-                                   std::string_view form, std::string_view test_type);
+                                   std::string_view form, TestType test_type);
 
 struct InterpretationFigures {
     std::optional<Figure> unaided_better_than;
@@ -75,7 +76,6 @@ struct InterpretationFigures {
     std::optional<Figure> benefit;
 };
 
-InterpretationFigures interpretation_figures(const GlobalScores& scores,
-                                             std::string_view test_type);
+InterpretationFigures interpretation_figures(const GlobalScores& scores, TestType test_type);
 
 }  // namespace orvel

@@ -61,12 +61,12 @@ std::string benefit_interpretation_text(const std::optional<Figure>& benefit) {
 }
 
 ResultsTexts results_texts(const GlobalScores& scores, const InterpretationFigures& figures,
-                           std::string_view test_type) {
+                           TestType test_type) {
     ResultsTexts texts;
     texts.unaided_value = unaided_value_text(scores.unaided);
     texts.unaided_interpretation =
         unaided_interpretation_text(scores.unaided ? figures.unaided_better_than : std::nullopt);
-    if (test_type == "both") {
+    if (test_type == TestType::both) {
         // A sentence needs both its score and its figure, so that no line ever
         // shows a percentile for a score that does not exist.
         texts.aided = ResultsTexts::AidedLines{

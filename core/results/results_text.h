@@ -52,12 +52,12 @@ struct ResultsTexts {
 
     std::string unaided_value;
     std::string unaided_interpretation;
-    // Only for test type "both". For any other test type the aided and benefit
-    // lines are hidden and keep the texts they had.
+    // Only for the test type "both". Unaided only, the aided and benefit lines are
+    // hidden and keep the texts they had.
     std::optional<AidedLines> aided;
 };
 
 ResultsTexts results_texts(const GlobalScores& scores, const InterpretationFigures& figures,
-                           std::string_view test_type);
+                           TestType test_type);
 
 }  // namespace orvel

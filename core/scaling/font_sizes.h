@@ -3,10 +3,11 @@
 
 namespace orvel {
 
+// Point sizes of the three named fonts.
 struct FontSizes {
-    int title = 18;
-    int label = 13;
-    int small = 10;
+    int title = 0;
+    int label = 0;
+    int small = 0;
     friend bool operator==(const FontSizes&, const FontSizes&) = default;
 };
 
@@ -16,8 +17,9 @@ inline constexpr int BASE_HEIGHT = 650;
 inline constexpr FontSizes BASE_SIZES{18, 13, 10};
 inline constexpr FontSizes SMALLEST_SIZES{12, 10, 8};
 
-// Sizes scaled by the smaller of width / 950 and height / 650 (a size below 1
-// counts as 1), the fractions dropped, never below 12, 10 and 8 points.
+// The base sizes scaled by the smaller of width / BASE_WIDTH and height /
+// BASE_HEIGHT (a size below 1 counts as 1), the fractions dropped, never below
+// the smallest sizes.
 FontSizes font_sizes_for(int width, int height);
 
 }  // namespace orvel

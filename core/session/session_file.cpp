@@ -17,6 +17,20 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // ---- Writing -------------------------------------------------------------------
+//
+// The session text is written by this small writer, not by nlohmann's dump(), which
+// the reading side below uses, because the file's exact bytes matter and dump()
+// gives other ones:
+// - Line ends: dump() ends every line with "\n"; the file takes the platform's
+//   line end (SESSION_LINE_END, "\r\n" on Windows).
+// - Bad bytes: dump() throws on text that is not well-formed UTF-8, which would
+//   make a Save fail over one stray byte; here every ill-formed sequence is
+//   written as U+FFFD (as "\ufffd") and the rest of the text is kept.
+// - Numbers: a score read as an integer is written back as that integer, a real
+//   one in the shortest text that reads back to the same double, with at least
+//   one digit after the point and an exponent only below 1e-4 or from 1e16 on
+//   (score_text). dump() turns to the exponent form already at 1e15 and writes a
+//   number that is not finite as null.
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 

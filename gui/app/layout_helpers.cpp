@@ -6,28 +6,28 @@
 #include <QWidget>
 
 namespace orvel {
+namespace {
 
-QWidget* padded(QWidget* widget, QMargins margins, Qt::Alignment align) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(0);
-    layout->addWidget(widget, 0, align);
+// A layout of its own around `widget` that keeps `margins` and places it with
+// `align`; the caller adds it to the page's layout, which then owns it.
+QBoxLayout* margin_box(QWidget* widget, QMargins margins, Qt::Alignment align) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(margins);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, align);
     return box;
 }
 
-QWidget* grid_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins,
-                    Qt::Alignment align, int rowspan, int colspan) {
-    QWidget* box = padded(widget, margins, align);
-    grid->addWidget(box, row, column, rowspan, colspan);
-    return box;
+}  // namespace
+
+void grid_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins,
+                Qt::Alignment align, int rowspan, int colspan) {
+    grid->addLayout(margin_box(widget, margins, align), row, column, rowspan, colspan);
 }
 
-QWidget* box_place(QBoxLayout* box_layout, QWidget* widget, QMargins margins, Qt::Alignment align,
-                   int stretch) {
-    QWidget* box = padded(widget, margins, align);
-    box_layout->addWidget(box, stretch);
-    return box;
+void box_place(QBoxLayout* box_layout, QWidget* widget, QMargins margins, Qt::Alignment align,
+               int stretch) {
+    box_layout->addLayout(margin_box(widget, margins, align), stretch);
 }
 
 void set_background(QWidget* widget, const QColor& colour) {

@@ -1,5 +1,7 @@
 // Small helpers that give a widget the space around it and its attachment inside
-// a layout cell, the way the pages describe their grids.
+// a layout cell, the way the pages describe their grids. The space is kept by a
+// nested layout around the widget, not by a wrapper widget: the all-items page has
+// well over a hundred cells, and every widget less makes building a page cheaper.
 #pragma once
 
 #include <QColor>
@@ -30,17 +32,13 @@ inline QMargins pad(int all) { return QMargins(all, all, all, all); }
 // Left and right, top and bottom.
 inline QMargins pad_xy(int x, int y) { return QMargins(x, y, x, y); }
 
-// Wraps `widget` in a transparent box that keeps `margins` around it and places it
-// with `align` inside the box. Returns the box.
-QWidget* padded(QWidget* widget, QMargins margins, Qt::Alignment align = sticky::Fill);
-
 // Puts `widget` into the grid cell with the given margins and attachment.
-QWidget* grid_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins = {},
-                    Qt::Alignment align = sticky::Fill, int rowspan = 1, int colspan = 1);
+void grid_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins = {},
+                Qt::Alignment align = sticky::Fill, int rowspan = 1, int colspan = 1);
 
 // Appends `widget` to a box layout with the given margins and attachment.
-QWidget* box_place(QBoxLayout* box, QWidget* widget, QMargins margins = {},
-                   Qt::Alignment align = sticky::Fill, int stretch = 0);
+void box_place(QBoxLayout* box, QWidget* widget, QMargins margins = {},
+               Qt::Alignment align = sticky::Fill, int stretch = 0);
 
 // Gives the widget a solid background of its own; its children inherit it.
 void set_background(QWidget* widget, const QColor& colour);

@@ -1,6 +1,5 @@
 #include "gui/app/orvel_app.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,67 +17,50 @@
 namespace orvel {
 
 OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
-    : root(main_window), lifetime_(std::make_unique<QObject>()) {
-    dialogs_ = dialogs;
+    : root(main_window), lifetime_(std::make_unique<QObject>()), dialogs_(dialogs) {
     if (dialogs_ == nullptr) {
         own_dialogs_ = std::make_unique<QtDialogs>(root);
         dialogs_ = own_dialogs_.get();
     }
+    _set_up_main_window();
+    logo_img = load_logo();
+    var_date_today.set(qtext(date_text(today())));
 
+    _build_notebook();
+    _build_patient_tab();
+    _build_results_tab();
+    _build_load_tab();
+    // No gender, form, layout or test type is chosen when the window first shows.
+    _clear_all_radio_groups();
+}
+
+void OrvelApp::_set_up_main_window() {
     root->setWindowTitle(qtext(APP_NAME));
-    mode.reset();
-    current_file.reset();
-
     root->resize(base_width, base_height);
     root->setMinimumSize(900, 550);
-    set_background(root, bg_color);
-
-    _resize_job = nullptr;
+    set_background(root, bg_color);  // the 10-pixel band around the notebook
     _watch_configure_events();
-
     use_themed_style();
-    style = QApplication::style();
+}
 
-    logo_img = load_logo();
-
-    var_date_today.set(QString::fromStdString(date_text(today())));
-
-    gender_radios.clear();
-    form_radios.clear();
-    layout_radios.clear();
-    type_radios.clear();
-
-    current_questions = FORM_A_QUESTIONS;
-    current_reversed = FORM_A_REVERSED;
-    current_global_exclude = FORM_A_GLOBAL_EXCLUDE;
-    current_q_index = 0;
-
-    responses_unaided.assign(FORM_A_QUESTIONS.size(), "");
-    responses_aided.assign(FORM_A_QUESTIONS.size(), "");
-
-    global_unaided.reset();
-    global_aided.reset();
-    global_benefit.reset();
-
+void OrvelApp::_build_notebook() {
     auto* root_layout = new QVBoxLayout(root);
     root_layout->setContentsMargins(10, 10, 10, 10);
     notebook = new QTabWidget(root);
     notebook->setObjectName("notebook");
     root_layout->addWidget(notebook);
 
-    tab_patient = new QWidget;
-    tab_items = new QWidget;
-    tab_results = new QWidget;
-    tab_load = new QWidget;
-    tab_patient->setObjectName("tab_patient");
-    tab_items->setObjectName("tab_items");
-    tab_results->setObjectName("tab_results");
-    tab_load->setObjectName("tab_load");
-    notebook->addTab(tab_patient, "Patient");
-    notebook->addTab(tab_items, "Items");
-    notebook->addTab(tab_results, "Results");
-    notebook->addTab(tab_load, "Open");
-    auto* items_layout = new QVBoxLayout(tab_items);
+    auto add_tab = [this](const char* name, const char* text) {
+        auto* tab = new QWidget;
+        tab->setObjectName(name);
+        notebook->addTab(tab, text);
+        return tab;
+    };
+    tab_patient = add_tab("tab_patient", "Patient");
+    tab_items = add_tab("tab_items", "Items");
+    tab_results = add_tab("tab_results", "Results");
+    tab_load = add_tab("tab_load", "Open");
+    auto* items_layout = new QVBoxLayout(tab_items);  // the Items pages are built into it
     items_layout->setContentsMargins(0, 0, 0, 0);
     notebook->setCurrentIndex(0);
 
@@ -86,12 +68,6 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
     _watch_notebook_pointer();
     QObject::connect(notebook, &QTabWidget::currentChanged, lifetime(),
                      [this] { on_tab_changed(); });
-
-    _build_patient_tab();
-    _build_results_tab();
-    _build_load_tab();
-
-    _clear_all_radio_groups();
 }
 
 OrvelApp::~OrvelApp() {
@@ -113,17 +89,12 @@ void OrvelApp::on_tab_changed() {
             }
             break;
         case 2:
-            if (mode == QString("all")) _copy_all_page_answers_to_arrays();
+            if (mode == Layout::all) _copy_all_page_answers_to_arrays();
             update_results();
             break;
         default:
             break;
     }
-}
-
-std::vector<int> OrvelApp::letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
-                                             const IndexSet& exclude_set) const {
-    return orvel::letters_to_scores(responses, reversed_set, exclude_set);
 }
 
 }  // namespace orvel

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "core/questionnaire/choices.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/score_value.h"
 #include "core/questionnaire/scoring.h"
@@ -43,7 +44,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
-class QStyle;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -52,6 +52,8 @@ namespace orvel {
 
 class EventHook;
 class Tooltip;
+class WrapLabel;
+struct CivilDate;
 struct SessionRecord;
 
 class OrvelApp {
@@ -75,7 +77,6 @@ public:
     NamedFont font_label{"Segoe UI", base_label_size};
     NamedFont font_small{"Segoe UI", base_small_size};
     QTimer* _resize_job = nullptr;  // the pending rescale, or none
-    QStyle* style = nullptr;
     std::optional<QPixmap> logo_img;
     QTabWidget* notebook = nullptr;
     QWidget* tab_patient = nullptr;
@@ -102,22 +103,20 @@ public:
     QLineEdit* dob_entry = nullptr;
 
     // ---- Questionnaire state ---------------------------------------------------
-    ItemTexts current_questions;
-    IndexSet current_reversed;
-    IndexSet current_global_exclude;
+    ItemTexts current_questions = FORM_A_QUESTIONS;  // the current form starts as Form A
     int current_q_index = 0;
-    Answers responses_unaided;
-    Answers responses_aided;
+    Answers responses_unaided = Answers(FORM_A_QUESTIONS.size(), "");
+    Answers responses_aided = Answers(FORM_A_QUESTIONS.size(), "");
     StoredScore global_unaided;
     StoredScore global_aided;
     StoredScore global_benefit;
-    std::optional<QString> mode;          // layout of the Items page built last
+    std::optional<Layout> mode;           // layout of the Items page built last
     std::optional<QString> current_file;  // where Save writes without asking
-    std::optional<QString> test_type;     // the test type read at the last rebuild
+    std::optional<TestType> test_type;    // the test type read at the last rebuild
 
     // ---- Fields the pages add --------------------------------------------------
     QPointer<QFrame> paged_card;
-    QPointer<QLabel> q_label;
+    QPointer<WrapLabel> q_label;
     std::unique_ptr<Bound<int>> var_paged_unaided;
     std::unique_ptr<Bound<int>> var_paged_aided;
     std::vector<QRadioButton*> unaided_radios;
@@ -164,8 +163,6 @@ public:
 
     void _build_results_tab();
 
-    std::vector<int> letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
-                                       const IndexSet& exclude_set) const;
     void update_results();
 
     SessionRecord _collect_state() const;
@@ -187,8 +184,11 @@ public:
     QObject* lifetime() const { return lifetime_.get(); }
 
 private:
-    // Constructor helpers: the rescale on every resize inside the window, and the
+    // Constructor helpers: the main window's title, size and look; the notebook
+    // with its four tabs; the rescale on every resize inside the window; the
     // tooltip of the Patient tab.
+    void _set_up_main_window();
+    void _build_notebook();
     void _watch_configure_events();
     void _watch_notebook_pointer();
 
@@ -209,10 +209,11 @@ private:
     // the selected day, check it and close.
     void update_calendar();
     void on_ok();
+    // The picker's month and year holders, starting at `start`.
+    void _start_picker_holders(const CivilDate& start);
 
     // ---- Items pages -----------------------------------------------------------
     QPointer<QScrollArea> all_items_canvas_;  // present while the all-items page is built
-    QPointer<EventHook> wheel_rule_;
 
     // Entry `index` of an answer array, or "" past its end.
     static const std::string& _answer_at(const Answers& answers, std::size_t index);

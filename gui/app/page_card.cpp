@@ -62,6 +62,20 @@ PageCard make_page_card(QWidget* tab, const QColor& background) {
     return {outer, card, grid};
 }
 
+PageCard make_inset_card(const QColor& background, int margin) {
+    auto* outer = new QWidget;
+    set_background(outer, background);
+    auto* outer_grid = new QGridLayout(outer);
+    outer_grid->setContentsMargins(0, 0, 0, 0);
+
+    QFrame* card = make_bordered_frame();
+    grid_place(outer_grid, card, 0, 0, pad(margin));
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside the layout
+    grid->setSpacing(0);
+    return {outer, card, grid};
+}
+
 void add_page_header(QGridLayout* parent, const std::optional<QPixmap>& logo_img, int row,
                      int colspan) {
     if (!logo_img) return;

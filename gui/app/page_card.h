@@ -1,5 +1,5 @@
-// The white bordered card in which the Patient, Results and Open pages lay out
-// their content, and the logo header above a card's title.
+// The white bordered card in which each page lays out its content, and the logo
+// header above a card's title.
 #pragma once
 
 #include <QColor>
@@ -19,12 +19,17 @@ class NamedFont;
 
 struct PageCard {
     QWidget* outer = nullptr;  // fills the tab, in the page background colour
-    QFrame* card = nullptr;    // white, 1-pixel border, centred, 90% of the tab
+    QFrame* card = nullptr;    // white, 1-pixel border
     QGridLayout* grid = nullptr;
 };
 
-// Builds the card into `tab`; the card follows the size of the tab.
+// The card of the Patient, Results and Open pages, built into `tab`: centred at 90%
+// of the tab's width and height, so that it follows the size of the tab.
 PageCard make_page_card(QWidget* tab, const QColor& background);
+
+// The card of an Items page: `margin` pixels inside the outer widget on every side.
+// The outer widget is not yet in any tab.
+PageCard make_inset_card(const QColor& background, int margin);
 
 // A white frame with a 1-pixel solid border.
 QFrame* make_bordered_frame(QWidget* parent = nullptr);

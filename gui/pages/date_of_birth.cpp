@@ -13,6 +13,7 @@
 #include "core/patient/today.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
+#include "gui/app/qt_text.h"
 
 namespace orvel {
 namespace {
@@ -37,6 +38,63 @@ private:
     bool& flag_;
 };
 
+// The month and year boxes above the calendar, showing `month` and `year_text`.
+struct MonthYearRow {
+    QWidget* row = nullptr;
+    QComboBox* month = nullptr;
+    QComboBox* year = nullptr;
+};
+
+MonthYearRow build_month_year_row(Bound<QString>& month, Bound<QString>& year_text, int this_year) {
+    MonthYearRow boxes;
+    boxes.row = new QWidget;
+    auto* line = new QHBoxLayout(boxes.row);
+    line->setContentsMargins(10, 5, 10, 5);
+    line->setSpacing(0);
+
+    boxes.month = new QComboBox;
+    boxes.month->setObjectName("dob_month_combo");
+    boxes.month->setAccessibleName("Month");
+    boxes.month->addItems(MONTH_NAMES);
+    boxes.month->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    boxes.month->setMinimumContentsLength(10);
+    bind_combo(month, boxes.month);
+    box_place(line, boxes.month, pad(0, 0, 5, 0), sticky::West);
+
+    boxes.year = new QComboBox;
+    boxes.year->setObjectName("dob_year_combo");
+    boxes.year->setAccessibleName("Year");
+    for (int year = this_year; year >= FIRST_LISTED_YEAR; --year) {
+        boxes.year->addItem(QString::number(year));
+    }
+    boxes.year->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    boxes.year->setMinimumContentsLength(6);
+    bind_combo(year_text, boxes.year);
+    // A year outside the list shows as the box's placeholder: in the text colour,
+    // since it is the year the calendar shows.
+    QPalette palette = boxes.year->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+    boxes.year->setPalette(palette);
+    box_place(line, boxes.year, {}, sticky::West);
+    line->addStretch(1);
+    return boxes;
+}
+
+// The month calendar, showing and selecting `start`.
+QCalendarWidget* build_calendar(const CivilDate& start) {
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName("dob_calendar");
+    calendar->setAccessibleName("Date of Birth");
+    calendar->setSelectionMode(QCalendarWidget::SingleSelection);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setNavigationBarVisible(false);
+    // Any date a date of birth can name, long before the years in the year box.
+    calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    calendar->setSelectedDate(to_qdate(start));
+    calendar->setCurrentPage(start.year, start.month);
+    return calendar;
+}
+
 }  // namespace
 
 void OrvelApp::_on_dob_changed() {
@@ -44,7 +102,7 @@ void OrvelApp::_on_dob_changed() {
     // same text again.
     if (dob_checking_) return;
 
-    const DobCheck check = check_dob(var_dob.get().toStdString(), today());
+    const DobCheck check = check_dob(utf8(var_dob.get()), today());
     QString message;
     switch (check.verdict) {
         case DobVerdict::empty:
@@ -83,8 +141,38 @@ void OrvelApp::open_dob_calendar() {
     set_background(picker, Qt::white);
 
     const CivilDate now = today();
-    const CivilDate start = read_date_text(var_dob.get().toStdString()).value_or(now);
+    const CivilDate start = read_date_text(utf8(var_dob.get())).value_or(now);
+    _start_picker_holders(start);
 
+    auto* layout = new QVBoxLayout(picker);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const MonthYearRow boxes = build_month_year_row(*month_var, *year_text_, now.year);
+    layout->addWidget(boxes.row);
+    dob_calendar_ = build_calendar(start);
+    box_place(layout, dob_calendar_, pad(10));
+    auto* ok_button = new QPushButton("OK");
+    ok_button->setObjectName("dob_ok_button");
+    ok_button->setDefault(true);
+    box_place(layout, ok_button, pad(0, 0, 0, 10), sticky::Centre);
+
+    QObject::connect(boxes.month, &QComboBox::activated, picker, [this] { update_calendar(); });
+    QObject::connect(boxes.year, &QComboBox::activated, picker, [this] { update_calendar(); });
+    // The calendar also turns its page when a day of the next or previous month is
+    // clicked or the arrow keys leave the month; the boxes then name that month.
+    QObject::connect(dob_calendar_, &QCalendarWidget::currentPageChanged, picker,
+                     [this](int year, int month) {
+                         month_var->set(MONTH_NAMES[month - 1]);
+                         year_var->set(year);
+                     });
+    QObject::connect(ok_button, &QPushButton::clicked, picker, [this] { on_ok(); });
+
+    // Modal to the whole application, but shown without waiting for it to close.
+    picker->setWindowModality(Qt::ApplicationModal);
+    picker->show();
+}
+
+void OrvelApp::_start_picker_holders(const CivilDate& start) {
     month_var = std::make_unique<Bound<QString>>(MONTH_NAMES[start.month - 1]);
     year_var = std::make_unique<Bound<int>>(start.year);
     year_text_ = std::make_unique<Bound<QString>>(QString::number(start.year));
@@ -97,75 +185,6 @@ void OrvelApp::open_dob_calendar() {
         const int year = text.toInt(&ok);
         if (ok && year_var->get() != year) year_var->set(year);
     });
-
-    auto* layout = new QVBoxLayout(picker);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* combos = new QWidget;
-    auto* combo_row = new QHBoxLayout(combos);
-    combo_row->setContentsMargins(10, 5, 10, 5);
-    combo_row->setSpacing(0);
-    auto* month_combo = new QComboBox;
-    month_combo->setObjectName("dob_month_combo");
-    month_combo->setAccessibleName("Month");
-    month_combo->addItems(MONTH_NAMES);
-    month_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    month_combo->setMinimumContentsLength(10);
-    bind_combo(*month_var, month_combo);
-    box_place(combo_row, month_combo, pad(0, 0, 5, 0), sticky::West);
-    auto* year_combo = new QComboBox;
-    year_combo->setObjectName("dob_year_combo");
-    year_combo->setAccessibleName("Year");
-    for (int year = now.year; year >= FIRST_LISTED_YEAR; --year) {
-        year_combo->addItem(QString::number(year));
-    }
-    year_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    year_combo->setMinimumContentsLength(6);
-    bind_combo(*year_text_, year_combo);
-    {
-        // A year outside the list shows as the box's placeholder: in the text
-        // colour, since it is the year the calendar shows.
-        QPalette palette = year_combo->palette();
-        palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
-        year_combo->setPalette(palette);
-    }
-    box_place(combo_row, year_combo, {}, sticky::West);
-    combo_row->addStretch(1);
-    layout->addWidget(combos);
-
-    auto* calendar = new QCalendarWidget;
-    dob_calendar_ = calendar;
-    calendar->setObjectName("dob_calendar");
-    calendar->setAccessibleName("Date of Birth");
-    calendar->setSelectionMode(QCalendarWidget::SingleSelection);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setNavigationBarVisible(false);
-    // Any date a date of birth can name, long before the years in the year box.
-    calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
-    calendar->setSelectedDate(to_qdate(start));
-    calendar->setCurrentPage(start.year, start.month);
-    box_place(layout, calendar, pad(10));
-
-    auto* ok_button = new QPushButton("OK");
-    ok_button->setObjectName("dob_ok_button");
-    ok_button->setDefault(true);
-    box_place(layout, ok_button, pad(0, 0, 0, 10), sticky::Centre);
-
-    QObject::connect(month_combo, &QComboBox::activated, picker, [this] { update_calendar(); });
-    QObject::connect(year_combo, &QComboBox::activated, picker, [this] { update_calendar(); });
-    // The calendar also turns its page when a day of the next or previous month is
-    // clicked or the arrow keys leave the month; the boxes then name that month.
-    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, picker,
-                     [this](int year, int month) {
-                         month_var->set(MONTH_NAMES[month - 1]);
-                         year_var->set(year);
-                     });
-    QObject::connect(ok_button, &QPushButton::clicked, picker, [this] { on_ok(); });
-
-    // Modal to the whole application, but shown without waiting for it to close.
-    picker->setWindowModality(Qt::ApplicationModal);
-    picker->show();
 }
 
 void OrvelApp::update_calendar() {
@@ -178,7 +197,7 @@ void OrvelApp::update_calendar() {
 void OrvelApp::on_ok() {
     if (!dob_calendar_) return;
     const QDate picked = dob_calendar_->selectedDate();
-    var_dob.set(QString::fromStdString(date_text({picked.year(), picked.month(), picked.day()})));
+    var_dob.set(qtext(date_text({picked.year(), picked.month(), picked.day()})));
     _on_dob_changed();
     if (dob_picker_) dob_picker_->accept();
 }

@@ -57,27 +57,6 @@ void scroll_by_units(QScrollArea* canvas, int units) {
     bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
 }
 
-// Places `widget` with `margins` around it, as grid_place and box_place do, but
-// keeps the margins with a nested layout instead of a wrapper widget: the page has
-// well over a hundred cells, and every widget less makes entering the tab cheaper.
-QBoxLayout* margin_box(QWidget* widget, QMargins margins, Qt::Alignment align) {
-    auto* box = new QVBoxLayout;
-    box->setContentsMargins(margins);
-    box->setSpacing(0);
-    box->addWidget(widget, 0, align);
-    return box;
-}
-
-void cell_place(QGridLayout* grid, QWidget* widget, int row, int column, QMargins margins,
-                Qt::Alignment align = sticky::Fill) {
-    grid->addLayout(margin_box(widget, margins, align), row, column);
-}
-
-void line_place(QBoxLayout* layout, QWidget* widget, QMargins margins,
-                Qt::Alignment align = sticky::Fill) {
-    layout->addLayout(margin_box(widget, margins, align));
-}
-
 // A read-only combo box for one answer letter. QComboBox builds its popup list
 // (nine widgets) on its first font change; with 36 boxes on the page that made up
 // two thirds of the page's widgets. This box builds the list when it first opens
@@ -160,66 +139,50 @@ void fit_item_column(QWidget* body, int view_width) {
     body->resize(body->sizeHint());
 }
 
-}  // namespace
-
-void OrvelApp::show_items_all() {
-    mode = "all";
-    const bool both = test_type == QString("both");
-
-    auto* outer = new QWidget;
-    set_background(outer, bg_color);
-    auto* outer_grid = new QGridLayout(outer);
-    outer_grid->setContentsMargins(0, 0, 0, 0);
-
-    QFrame* card = make_bordered_frame();
-    cell_place(outer_grid, card, 0, 0, pad(20));
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 1);
-    grid->setRowStretch(3, 1);
-
-    add_page_header(grid, logo_img, 0, 1);
-
+// The page title at the left and the legend of the seven answers at the right.
+QWidget* build_title_row(NamedFont& title_font, NamedFont& font) {
     auto* title_row = new QWidget;
-    auto* title_layout = new QHBoxLayout(title_row);
-    title_layout->setContentsMargins(0, 0, 0, 0);
-    title_layout->setSpacing(0);
-    QLabel* title = label_in(font_title, "ORVEL Items");
+    auto* line = new QHBoxLayout(title_row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    QLabel* title = label_in(title_font, "ORVEL Items");
     title->setObjectName("items_title");
-    line_place(title_layout, title, pad(20, 0, 20, 0), sticky::West);
-    title_layout->addStretch(1);
+    box_place(line, title, pad(20, 0, 20, 0), sticky::West);
+    line->addStretch(1);
+
     QFrame* legend = make_bordered_frame();
     legend->setObjectName("legend_box");
     auto* legend_grid = new QGridLayout(legend);
     legend_grid->setContentsMargins(0, 0, 0, 0);
     legend_grid->setSpacing(0);
     for (int row = 0; row < ANSWER_STEPS; ++row) {
-        const auto& [letter, label] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
-        cell_place(legend_grid, label_in(font_label, qtext(letter)), row, 0, pad_xy(6, 1),
-                   sticky::West);
-        cell_place(legend_grid, label_in(font_label, qtext(label)), row, 1, pad_xy(6, 1),
-                   sticky::West);
+        const auto& [letter, text] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
+        grid_place(legend_grid, label_in(font, qtext(letter)), row, 0, pad_xy(6, 1), sticky::West);
+        grid_place(legend_grid, label_in(font, qtext(text)), row, 1, pad_xy(6, 1), sticky::West);
     }
-    line_place(title_layout, legend, pad(20, 0, 20, 0), sticky::East);
-    cell_place(grid, title_row, 1, 0, pad(0, 5, 0, 5), sticky::EastWest);
+    box_place(line, legend, pad(20, 0, 20, 0), sticky::East);
+    return title_row;
+}
 
+// The column headings above the list; "Aided" only for both columns.
+QWidget* build_headings(NamedFont& font, bool both) {
     auto* headings = new QWidget;
-    auto* headings_grid = new QGridLayout(headings);
-    headings_grid->setContentsMargins(0, 0, 0, 0);
-    headings_grid->setSpacing(0);
-    headings_grid->setColumnStretch(0, 5);
-    headings_grid->setColumnStretch(1, 1);
-    headings_grid->setColumnStretch(2, 1);
-    cell_place(headings_grid, label_in(font_label, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
-    cell_place(headings_grid, label_in(font_label, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0),
-               sticky::West);
+    auto* grid = new QGridLayout(headings);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid_place(grid, label_in(font, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
+    grid_place(grid, label_in(font, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0), sticky::West);
     if (both) {
-        cell_place(headings_grid, label_in(font_label, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0),
-                   sticky::West);
+        grid_place(grid, label_in(font, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0), sticky::West);
     }
-    cell_place(grid, headings, 2, 0, pad_xy(20, 5), sticky::EastWest);
+    return headings;
+}
 
+// The scroll area of the list, its vertical scroll bar always shown.
+QScrollArea* build_canvas() {
     auto* canvas = new QScrollArea;
     canvas->setObjectName("all_items_canvas");
     canvas->setFrameShape(QFrame::NoFrame);
@@ -228,27 +191,24 @@ void OrvelApp::show_items_all() {
     canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set_background(canvas->viewport(), Qt::white);
-    cell_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
-    all_items_canvas_ = canvas;
+    return canvas;
+}
 
+// The white widget that holds the rows, one below the other.
+QWidget* build_list_body() {
     auto* body = new QWidget;
     body->setObjectName("all_items_body");
     set_background(body, Qt::white);
-    auto* body_layout = new QVBoxLayout(body);
-    body_layout->setContentsMargins(0, 0, 0, 0);
-    body_layout->setSpacing(0);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    return body;
+}
 
-    all_unaided_vars.clear();
-    all_aided_vars.clear();
-    const int wrap_length = item_wrap_length(root);
-    for (std::size_t i = 0; i < current_questions.size(); ++i) {
-        _build_all_items_row(body, i, wrap_length, both);
-    }
-    canvas->setWidget(body);  // at its natural size, which the size rule keeps
-
-    // The body keeps its natural size (a rescale of the fonts changes it); the
-    // scroll area then follows its extent. The item column gives up width where the
-    // view is too narrow for the letter boxes, so that no answer is cut off.
+// The body keeps its natural size (a rescale of the fonts changes it); the scroll
+// area then follows its extent. The item column gives up width where the view is
+// too narrow for the letter boxes, so that no answer is cut off.
+void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
     QPointer<QWidget> view = canvas->viewport();
     auto on_body_configure = [body, view] {
         if (view) fit_item_column(body, view->width());
@@ -264,26 +224,59 @@ void OrvelApp::show_items_all() {
     body->installEventFilter(size_rule);
     view->installEventFilter(size_rule);
     on_body_configure();
+}
 
-    // The wheel scrolls this page wherever it is turned in the main window, for as
-    // long as the page exists. The event is consumed so that no widget under the
-    // pointer acts on it as well: a letter box must never change its answer by the
-    // wheel. Other windows (the file dialogs, the date picker) keep their wheel.
-    delete wheel_rule_.data();
+// The wheel scrolls the canvas wherever it is turned in `window`, for as long as
+// `page` exists: the rule is a child of the page and goes with it. The event is
+// consumed so that no widget under the pointer acts on it as well: a letter box
+// must never change its answer by the wheel. Other windows (the file dialogs, the
+// date picker) keep their wheel.
+void scroll_by_wheel(QWidget* page, QScrollArea* canvas, const QWidget* window) {
     QPointer<QScrollArea> scrolled = canvas;
     auto _on_mousewheel = [scrolled](QWheelEvent* wheel) {
         if (scrolled) scroll_by_units(scrolled, wheel_units(wheel->angleDelta().y()));
         wheel->accept();
     };
-    wheel_rule_ = new EventHook(outer, [this, _on_mousewheel](QObject* target, QEvent* event) {
-        if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
-        if (static_cast<QWidget*>(target)->window() != root) return false;
-        _on_mousewheel(static_cast<QWheelEvent*>(event));
-        return true;
-    });
-    qApp->installEventFilter(wheel_rule_);
+    auto* wheel_rule =
+        new EventHook(page, [window, _on_mousewheel](QObject* target, QEvent* event) {
+            if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
+            if (static_cast<QWidget*>(target)->window() != window) return false;
+            _on_mousewheel(static_cast<QWheelEvent*>(event));
+            return true;
+        });
+    qApp->installEventFilter(wheel_rule);
+}
 
-    tab_items->layout()->addWidget(outer);
+}  // namespace
+
+void OrvelApp::show_items_all() {
+    mode = Layout::all;
+    const bool both = test_type == TestType::both;
+
+    const PageCard page = make_inset_card(bg_color, 20);
+    QGridLayout* grid = page.grid;
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(3, 1);
+    add_page_header(grid, logo_img, 0, 1);
+    grid_place(grid, build_title_row(font_title, font_label), 1, 0, pad(0, 5, 0, 5),
+               sticky::EastWest);
+    grid_place(grid, build_headings(font_label, both), 2, 0, pad_xy(20, 5), sticky::EastWest);
+    QScrollArea* canvas = build_canvas();
+    grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
+    all_items_canvas_ = canvas;
+
+    QWidget* body = build_list_body();
+    all_unaided_vars.clear();
+    all_aided_vars.clear();
+    const int wrap_length = item_wrap_length(root);
+    for (std::size_t i = 0; i < current_questions.size(); ++i) {
+        _build_all_items_row(body, i, wrap_length, both);
+    }
+    canvas->setWidget(body);  // at its natural size, which the size rule keeps
+    keep_body_fitted(canvas, body);
+    scroll_by_wheel(page.outer, canvas, root);
+
+    tab_items->layout()->addWidget(page.outer);
 }
 
 void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both) {
@@ -296,8 +289,7 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     grid->setColumnStretch(2, 1);
 
     const QString number = QString::number(index + 1);
-    auto* label = new WrapLabel(number + ". " + QString::fromStdString(current_questions[index]),
-                                wrap_length);
+    auto* label = new WrapLabel(number + ". " + qtext(current_questions[index]), wrap_length);
     label->setObjectName(QString("item_label_%1").arg(index));
     // Every item column is as wide as the wrap length (or as fit_item_column leaves
     // it), so that the letter boxes of all rows stand in one column.
@@ -305,13 +297,12 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     font_label.apply(label);
-    cell_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
+    grid_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
 
     // A letter box in `column` whose holder starts at the item's entry of `answers`.
     auto add_letter_box = [&](const Answers& answers, const QString& column_name, int column) {
-        auto holder =
-            std::make_unique<Bound<QString>>(QString::fromStdString(_answer_at(answers, index)));
-        cell_place(grid,
+        auto holder = std::make_unique<Bound<QString>>(qtext(_answer_at(answers, index)));
+        grid_place(grid,
                    build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
                                     "Item " + number + ", " + column_name + " answer", font_label),
                    0, column, pad(20, 6, 10, 6), sticky::West);
@@ -321,18 +312,18 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     all_aided_vars.push_back(both ? add_letter_box(responses_aided, "aided", 2)
                                   : std::make_unique<Bound<QString>>(QString()));
 
-    line_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
-               sticky::EastWest);
+    box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
+              sticky::EastWest);
 }
 
 void OrvelApp::_copy_all_page_answers_to_arrays() {
     if (!all_items_canvas_) return;  // no all-items page is built
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
-        _store_answer(responses_unaided, i, all_unaided_vars[i]->get().toStdString());
+        _store_answer(responses_unaided, i, utf8(all_unaided_vars[i]->get()));
     }
-    if (var_test_type.get() == "both") {
+    if (is_both(utf8(var_test_type.get()))) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
-            _store_answer(responses_aided, i, all_aided_vars[i]->get().toStdString());
+            _store_answer(responses_aided, i, utf8(all_aided_vars[i]->get()));
         }
     }
 }

@@ -61,8 +61,6 @@ QPushButton* build_nav_button(const QString& text, const QString& name) {
     return button;
 }
 
-bool is_both(const std::optional<QString>& test_type) { return test_type == QString("both"); }
-
 }  // namespace
 
 const std::string& OrvelApp::_answer_at(const Answers& answers, std::size_t index) {
@@ -77,16 +75,14 @@ void OrvelApp::_store_answer(Answers& answers, std::size_t index, const std::str
 void OrvelApp::refresh_items_content() {
     const QString form = var_form.get();
     const QString layout = var_layout.get();
-    test_type = var_test_type.get();
-    if (form.isEmpty() || layout.isEmpty() || test_type->isEmpty()) {
+    test_type = test_type_for_code(utf8(var_test_type.get()));
+    if (form.isEmpty() || layout.isEmpty() || var_test_type.get().isEmpty()) {
         _clear_items_tab();
         return;
     }
 
-    const Form chosen = form_for_code(form.toStdString());
-    current_questions = chosen.questions;
-    current_reversed = chosen.reversed;
-    current_global_exclude = chosen.global_exclude;
+    // Scoring takes the form's reversed and excluded items from its code when it runs.
+    current_questions = form_for_code(utf8(form)).questions;
 
     // Answers belong to positions, not to items: a change of form keeps them. An
     // unaided array of another length cannot be matched to the items and starts
@@ -101,7 +97,7 @@ void OrvelApp::refresh_items_content() {
     }
 
     _clear_items_tab();
-    if (layout == "all") {
+    if (layout_for_code(utf8(layout)) == Layout::all) {
         show_items_all();
     } else {
         show_items_paged();
@@ -109,8 +105,7 @@ void OrvelApp::refresh_items_content() {
 }
 
 void OrvelApp::_clear_items_tab() {
-    // The wheel rule belongs to the all-items page; it must never outlive it.
-    delete wheel_rule_.data();
+    // The all-items page's wheel rule is a child of the page and goes with it.
     const auto children = tab_items->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) delete child;
     paged_card = nullptr;
@@ -122,21 +117,14 @@ void OrvelApp::_clear_items_tab() {
 }
 
 void OrvelApp::show_items_paged() {
-    mode = "paged";
+    mode = Layout::paged;
 
-    auto* outer = new QWidget;
-    set_background(outer, bg_color);
-    auto* outer_grid = new QGridLayout(outer);
-    outer_grid->setContentsMargins(0, 0, 0, 0);
-    tab_items->layout()->addWidget(outer);
-
-    QFrame* card = make_bordered_frame();
+    const PageCard page = make_inset_card(bg_color, 40);
+    tab_items->layout()->addWidget(page.outer);
+    QFrame* card = page.card;
     card->setObjectName("paged_card");
-    grid_place(outer_grid, card, 0, 0, pad(40));
     paged_card = card;
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
-    grid->setSpacing(0);
+    QGridLayout* grid = page.grid;
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
@@ -157,7 +145,7 @@ void OrvelApp::show_items_paged() {
         grid,
         build_answer_column("Unaided", "unaided", *var_paged_unaided, unaided_radios, font_label),
         2, 0, pad(60, 10, 20, 10));
-    if (is_both(test_type)) {
+    if (test_type == TestType::both) {
         grid_place(
             grid, build_answer_column("Aided", "aided", *var_paged_aided, aided_radios, font_label),
             2, 1, pad(20, 10, 60, 10));
@@ -188,12 +176,11 @@ void OrvelApp::load_current_question_into_ui() {
     const int k = current_q_index;
     const auto index = static_cast<std::size_t>(k);
     if (q_label) {
-        q_label->setText(QString("Item %1:  ").arg(k + 1) +
-                         QString::fromStdString(current_questions.at(index)));
+        q_label->setText(QString("Item %1:  ").arg(k + 1) + qtext(current_questions.at(index)));
     }
 
     var_paged_unaided->set(letter_position(_answer_at(responses_unaided, index)));
-    if (is_both(test_type)) {
+    if (test_type == TestType::both) {
         var_paged_aided->set(letter_position(_answer_at(responses_aided, index)));
     }
 
@@ -209,7 +196,7 @@ void OrvelApp::save_current_answers() {
         return std::string(LETTERS[static_cast<std::size_t>(position)]);
     };
     _store_answer(responses_unaided, index, letter_of(var_paged_unaided->get()));
-    if (is_both(test_type)) {
+    if (test_type == TestType::both) {
         _store_answer(responses_aided, index, letter_of(var_paged_aided->get()));
     }
 }
@@ -224,7 +211,7 @@ void OrvelApp::go_prev_question() {
 
 void OrvelApp::go_next_question() {
     const bool unaided_missing = var_paged_unaided->get() == -1;
-    const bool aided_missing = is_both(test_type) && var_paged_aided->get() == -1;
+    const bool aided_missing = test_type == TestType::both && var_paged_aided->get() == -1;
     if (unaided_missing || aided_missing) {
         dialogs().warning("Incomplete item",
                           "Please select an option for all required columns before going to the "
@@ -244,10 +231,8 @@ void OrvelApp::go_next_question() {
 
 void OrvelApp::_update_question_wrap() {
     if (!paged_card || !q_label) return;
-    auto* label = dynamic_cast<WrapLabel*>(q_label.data());
-    if (label == nullptr) return;
     const int width = paged_card->width();
-    if (width > QUESTION_SIDE_MARGINS) label->set_wrap_length(width - QUESTION_SIDE_MARGINS);
+    if (width > QUESTION_SIDE_MARGINS) q_label->set_wrap_length(width - QUESTION_SIDE_MARGINS);
 }
 
 }  // namespace orvel

@@ -21,10 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/questionnaire/choices.h"
 #include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
 #include "gui/app/page_card.h"
+#include "gui/app/qt_text.h"
 
 namespace orvel {
 namespace {
@@ -91,38 +93,159 @@ using RadioChoices = std::vector<std::pair<QString, QString>>;  // text, value
 
 const RadioChoices GENDER_CHOICES = {{"Male", "male"}, {"Female", "female"}, {"Other", "other"}};
 const RadioChoices FORM_CHOICES = {{"Form A", "A"}, {"Form B", "B"}};
-const RadioChoices LAYOUT_CHOICES = {{"One question per page", "paged"},
-                                     {"All questions on one page", "all"}};
-const RadioChoices TYPE_CHOICES = {{"Unaided only", "unaided"}, {"Unaided + Aided", "both"}};
+const RadioChoices LAYOUT_CHOICES = {{"One question per page", qtext(LAYOUT_PAGED_CODE)},
+                                     {"All questions on one page", qtext(LAYOUT_ALL_CODE)}};
+const RadioChoices TYPE_CHOICES = {{"Unaided only", qtext(TEST_TYPE_UNAIDED_CODE)},
+                                   {"Unaided + Aided", qtext(TEST_TYPE_BOTH_CODE)}};
 
-}  // namespace
+// What stands right of a label of the patient's details.
+enum class FieldKind {
+    entry,
+    read_only_entry,  // filled by the program
+    date_of_birth,    // the entry with the calendar button beside it
+    gender_buttons,   // the gender choice, its buttons side by side
+};
 
-void OrvelApp::_build_patient_tab() {
-    const PageCard page = make_page_card(tab_patient, bg_color);
-    QGridLayout* grid = page.grid;
-    QWidget* card = page.card;
-    std::vector<QWidget*> focus_order;
+// One label and its field: the label in `column` (0, or 2 for the right half of the
+// card), the field in the next column. Tab reaches the fields in the table's order.
+struct DetailRow {
+    const char* label;
+    int row;
+    int column;
+    FieldKind kind;
+    const char* name;  // of the entry, or the prefix of the buttons' names
+    Bound<QString> OrvelApp::*holder;
+    int chars;  // an entry's width in average characters of its font
+};
 
-    add_page_header(grid, logo_img, 0, 4);
+const DetailRow DETAIL_ROWS[] = {
+    {"First Name:", 2, 0, FieldKind::entry, "first_name_entry", &OrvelApp::var_first_name, 20},
+    {"Last Name*:", 2, 2, FieldKind::entry, "last_name_entry", &OrvelApp::var_last_name, 20},
+    {"Test Date*:", 3, 0, FieldKind::read_only_entry, "test_date_entry", &OrvelApp::var_date_today,
+     20},
+    {"Date of Birth:", 3, 2, FieldKind::date_of_birth, "dob_entry", &OrvelApp::var_dob, 12},
+    {"Gender:", 4, 0, FieldKind::gender_buttons, "gender", &OrvelApp::var_gender, 0},
+    {"Age:", 4, 2, FieldKind::read_only_entry, "age_entry", &OrvelApp::var_age, 10},
+    {"Clinician:", 5, 0, FieldKind::entry, "clinician_entry", &OrvelApp::var_clinician, 25},
+};
 
-    add_page_title(grid, font_title, "Patient Information", "patient_title", 4);
+// A group box of one configuration choice, below the details.
+struct ChoiceBox {
+    const char* caption;
+    const char* group;  // prefix of the names
+    const RadioChoices& choices;
+    Bound<QString> OrvelApp::*holder;
+    std::vector<QRadioButton*> OrvelApp::*radios;
+    bool stacked;  // the buttons one above the other, or side by side
+    int row;
+    int column;
+    int colspan;
+};
 
+const ChoiceBox CHOICE_BOXES[] = {
+    {"Form", "form", FORM_CHOICES, &OrvelApp::var_form, &OrvelApp::form_radios, false, 6, 0, 2},
+    {"Question Layout", "layout", LAYOUT_CHOICES, &OrvelApp::var_layout, &OrvelApp::layout_radios,
+     true, 6, 2, 2},
+    {"Test Type", "type", TYPE_CHOICES, &OrvelApp::var_test_type, &OrvelApp::type_radios, true, 7,
+     0, 4},
+};
+
+// Leaving the date-of-birth entry or pressing Return checks the date; the calendar
+// button opens the date picker. A context menu opened on the entry takes focus only
+// for a moment and checks nothing, and closing the main window asks nothing.
+void watch_dob_entry(OrvelApp& app, QPushButton* calendar_button) {
+    QLineEdit* entry = app.dob_entry;
+    entry->installEventFilter(
+        new EventHook(app.lifetime(), [&app, entry](QObject* target, QEvent* event) {
+            if (target == entry && event->type() == QEvent::FocusOut &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                !app.root->isHidden()) {  // a window being closed is already marked hidden
+                app._on_dob_changed();
+            }
+            return false;
+        }));
+    QObject::connect(entry, &QLineEdit::returnPressed, app.lifetime(),
+                     [&app] { app._on_dob_changed(); });
+    QObject::connect(calendar_button, &QPushButton::clicked, app.lifetime(),
+                     [&app] { app.open_dob_calendar(); });
+}
+
+// Builds the page's rows into the card's grid and keeps the order in which Tab
+// reaches their fields.
+class PatientPageBuilder {
+public:
+    PatientPageBuilder(OrvelApp& app, const PageCard& page)
+        : app_(app), grid_(page.grid), card_(page.card) {}
+
+    void add_row(const DetailRow& row) {
+        QLabel* label = add_label(row.label, row.row, row.column);
+        QWidget* field = nullptr;
+        switch (row.kind) {
+            case FieldKind::entry:
+            case FieldKind::read_only_entry:
+                field = make_entry(label, row);
+                break;
+            case FieldKind::date_of_birth:
+                field = make_dob_field(label, row);
+                break;
+            case FieldKind::gender_buttons:
+                field = make_gender_field(row);
+                break;
+        }
+        grid_place(grid_, field, row.row, row.column + 1, pad(5), sticky::West);
+    }
+
+    void add_choice_box(const ChoiceBox& choice) {
+        auto* box = new QGroupBox(choice.caption);
+        box->setObjectName(QString(choice.group) + "_group");
+        app_.font_label.apply(box);
+        box->setStyle(white_group_box_style());
+        QBoxLayout* layout = choice.stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                                            : static_cast<QBoxLayout*>(new QHBoxLayout(box));
+        layout->setSpacing(0);
+        const QMargins margins = choice.stacked ? pad_xy(20, 2) : pad_xy(20, 5);
+        for (QRadioButton* button :
+             make_group(choice.choices, choice.group, app_.*choice.holder, app_.*choice.radios)) {
+            box_place(layout, button, margins, sticky::West);
+        }
+        grid_place(grid_, box, choice.row, choice.column, pad_xy(20, 10), sticky::West, 1,
+                   choice.colspan);
+    }
+
+    void add_note(int row) {
+        auto* note = new QLabel("* Last name and test date are required fields.");
+        note->setObjectName("patient_note");
+        app_.font_small.apply(note);
+        QPalette palette = note->palette();
+        palette.setColor(QPalette::WindowText, QColor("#555555"));
+        note->setPalette(palette);
+        grid_place(grid_, note, row, 0, pad_xy(20, 10), sticky::West, 1, 4);
+    }
+
+    // Tab reaches the fields in the order they were built.
+    void chain_focus() const {
+        for (std::size_t i = 1; i < focus_order_.size(); ++i) {
+            QWidget::setTabOrder(focus_order_[i - 1], focus_order_[i]);
+        }
+    }
+
+private:
     // A label in column 0 (20 pixels from the card's edge) or column 2 (40 pixels
     // from the column before it), attached east.
-    auto add_label = [&](const QString& text, int row, int column) {
+    QLabel* add_label(const QString& text, int row, int column) {
         auto* label = new QLabel(text);
-        font_label.apply(label);
-        grid_place(grid, label, row, column, pad(column == 0 ? 20 : 40, 5, 5, 5), sticky::East);
+        app_.font_label.apply(label);
+        grid_place(grid_, label, row, column, pad(column == 0 ? 20 : 40, 5, 5, 5), sticky::East);
         return label;
-    };
+    }
+
     // The entry takes its label's text as the name a screen reader speaks; an
     // asterisk marks a required field.
-    auto make_entry = [&](QLabel* label, const QString& name, Bound<QString>& holder, int chars,
-                          bool read_only) {
-        auto* entry = new CharWidthEntry(chars);
-        entry->setObjectName(name);
-        font_label.apply(entry);
-        entry->setReadOnly(read_only);
+    QLineEdit* make_entry(QLabel* label, const DetailRow& row) {
+        auto* entry = new CharWidthEntry(row.chars);
+        entry->setObjectName(row.name);
+        app_.font_label.apply(entry);
+        entry->setReadOnly(row.kind == FieldKind::read_only_entry);
         QString spoken = label->text();
         spoken.chop(1);  // the colon
         if (spoken.endsWith('*')) {
@@ -131,144 +254,98 @@ void OrvelApp::_build_patient_tab() {
         }
         entry->setAccessibleName(spoken);
         label->setBuddy(entry);
-        bind_line_edit(holder, entry);
-        focus_order.push_back(entry);
+        bind_line_edit(app_.*row.holder, entry);
+        focus_order_.push_back(entry);
         return entry;
-    };
-    auto add_entry = [&](QLabel* label, const QString& name, Bound<QString>& holder, int row,
-                         int column, int chars, bool read_only = false) {
-        QLineEdit* entry = make_entry(label, name, holder, chars, read_only);
-        grid_place(grid, entry, row, column, pad(5), sticky::West);
-        return entry;
-    };
-    auto make_radio = [&](const QString& text, const QString& value, const QString& group) {
-        auto* button = new QRadioButton(text);
-        button->setObjectName(group + "_" + value);
-        // A click chooses without taking keyboard focus, so that choosing does not
-        // count as leaving a half-typed date of birth; Tab still reaches the group.
+    }
+
+    // The date-of-birth entry with the calendar button right of it.
+    QWidget* make_dob_field(QLabel* label, const DetailRow& row) {
+        auto* frame = new QWidget;
+        auto* line = new QHBoxLayout(frame);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        app_.dob_entry = make_entry(label, row);
+        app_.dob_entry->setAccessibleDescription("Month, day and year, as MM/DD/YYYY");
+        line->addWidget(app_.dob_entry);
+
+        auto* button = new QPushButton(qtext("\U0001F4C5"));
+        button->setObjectName("dob_calendar_button");
+        button->setAccessibleName("Select Date of Birth");
+        button->setFlat(true);
+        // Opening the picker over a half-typed date is not leaving the entry: the
+        // picker starts from the text as it stands (or today), and checks on OK.
         button->setFocusPolicy(Qt::TabFocus);
-        font_label.apply(button);
-        focus_order.push_back(button);
-        return button;
-    };
+        // As wide as its symbol and a little space, not as wide as a text button.
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 12);
+        set_background(button, Qt::white);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, Qt::white);
+        button->setPalette(palette);
+        box_place(line, button, pad(3, 0, 0, 0), sticky::West);
+        focus_order_.push_back(button);
+
+        watch_dob_entry(app_, button);
+        return frame;
+    }
+
+    QWidget* make_gender_field(const DetailRow& row) {
+        auto* frame = new QWidget;
+        frame->setObjectName(QString(row.name) + "_frame");
+        auto* line = new QHBoxLayout(frame);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        for (QRadioButton* button :
+             make_group(GENDER_CHOICES, row.name, app_.*row.holder, app_.gender_radios)) {
+            box_place(line, button, pad(0, 0, 10, 0), sticky::West);
+        }
+        return frame;
+    }
+
     // The buttons of one choice group, bound to its holder; `list` holds exactly them.
-    auto make_group = [&](const RadioChoices& choices, const QString& group, Bound<QString>& holder,
-                          std::vector<QRadioButton*>& list) {
+    const std::vector<QRadioButton*>& make_group(const RadioChoices& choices, const QString& group,
+                                                 Bound<QString>& holder,
+                                                 std::vector<QRadioButton*>& list) {
         list.clear();
         std::vector<std::pair<QRadioButton*, QString>> buttons;
         for (const auto& [text, value] : choices) {
-            QRadioButton* button = make_radio(text, value, group);
+            auto* button = new QRadioButton(text);
+            button->setObjectName(group + "_" + value);
+            // A click chooses without taking keyboard focus, so that choosing does not
+            // count as leaving a half-typed date of birth; Tab still reaches the group.
+            button->setFocusPolicy(Qt::TabFocus);
+            app_.font_label.apply(button);
+            focus_order_.push_back(button);
             list.push_back(button);
             buttons.emplace_back(button, value);
         }
-        bind_radio_group(holder, buttons, card);
+        bind_radio_group(holder, buttons, card_);
         return list;
-    };
-    // A group box with its buttons side by side or one above the other.
-    auto add_group_box = [&](const QString& caption, const RadioChoices& choices,
-                             const QString& group, Bound<QString>& holder,
-                             std::vector<QRadioButton*>& list, bool stacked, int row, int column,
-                             int colspan) {
-        auto* box = new QGroupBox(caption);
-        box->setObjectName(group + "_group");
-        font_label.apply(box);
-        box->setStyle(white_group_box_style());
-        QBoxLayout* layout = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
-                                     : static_cast<QBoxLayout*>(new QHBoxLayout(box));
-        layout->setSpacing(0);
-        for (QRadioButton* button : make_group(choices, group, holder, list)) {
-            box_place(layout, button, stacked ? pad_xy(20, 2) : pad_xy(20, 5), sticky::West);
-        }
-        grid_place(grid, box, row, column, pad_xy(20, 10), sticky::West, 1, colspan);
-    };
-
-    QLabel* label = add_label("First Name:", 2, 0);
-    add_entry(label, "first_name_entry", var_first_name, 2, 1, 20);
-    label = add_label("Last Name*:", 2, 2);
-    add_entry(label, "last_name_entry", var_last_name, 2, 3, 20);
-
-    label = add_label("Test Date*:", 3, 0);
-    add_entry(label, "test_date_entry", var_date_today, 3, 1, 20, /*read_only=*/true);
-    label = add_label("Date of Birth:", 3, 2);
-    auto* dob_frame = new QWidget;
-    auto* dob_row = new QHBoxLayout(dob_frame);
-    dob_row->setContentsMargins(0, 0, 0, 0);
-    dob_row->setSpacing(0);
-    dob_entry = make_entry(label, "dob_entry", var_dob, 12, false);
-    dob_entry->setAccessibleDescription("Month, day and year, as MM/DD/YYYY");
-    dob_row->addWidget(dob_entry);
-    auto* calendar_button = new QPushButton(QString::fromUtf8("\U0001F4C5"));
-    calendar_button->setObjectName("dob_calendar_button");
-    calendar_button->setAccessibleName("Select Date of Birth");
-    calendar_button->setFlat(true);
-    // Opening the picker over a half-typed date is not leaving the entry: the
-    // picker starts from the text as it stands (or today), and checks on OK.
-    calendar_button->setFocusPolicy(Qt::TabFocus);
-    // As wide as its symbol and a little space, not as wide as a text button.
-    calendar_button->setFixedWidth(
-        calendar_button->fontMetrics().horizontalAdvance(calendar_button->text()) + 12);
-    set_background(calendar_button, Qt::white);
-    {
-        QPalette palette = calendar_button->palette();
-        palette.setColor(QPalette::Button, Qt::white);
-        calendar_button->setPalette(palette);
-    }
-    box_place(dob_row, calendar_button, pad(3, 0, 0, 0), sticky::West);
-    focus_order.push_back(calendar_button);
-    grid_place(grid, dob_frame, 3, 3, pad(5), sticky::West);
-
-    label = add_label("Gender:", 4, 0);
-    auto* gender_frame = new QWidget;
-    gender_frame->setObjectName("gender_frame");
-    auto* gender_row = new QHBoxLayout(gender_frame);
-    gender_row->setContentsMargins(0, 0, 0, 0);
-    gender_row->setSpacing(0);
-    for (QRadioButton* button : make_group(GENDER_CHOICES, "gender", var_gender, gender_radios)) {
-        box_place(gender_row, button, pad(0, 0, 10, 0), sticky::West);
-    }
-    grid_place(grid, gender_frame, 4, 1, pad(5), sticky::West);
-    label = add_label("Age:", 4, 2);
-    add_entry(label, "age_entry", var_age, 4, 3, 10, /*read_only=*/true);
-
-    label = add_label("Clinician:", 5, 0);
-    add_entry(label, "clinician_entry", var_clinician, 5, 1, 25);
-
-    add_group_box("Form", FORM_CHOICES, "form", var_form, form_radios, false, 6, 0, 2);
-    add_group_box("Question Layout", LAYOUT_CHOICES, "layout", var_layout, layout_radios, true, 6,
-                  2, 2);
-    add_group_box("Test Type", TYPE_CHOICES, "type", var_test_type, type_radios, true, 7, 0, 4);
-
-    auto* note = new QLabel("* Last name and test date are required fields.");
-    note->setObjectName("patient_note");
-    font_small.apply(note);
-    QPalette note_palette = note->palette();
-    note_palette.setColor(QPalette::WindowText, QColor("#555555"));
-    note->setPalette(note_palette);
-    grid_place(grid, note, 8, 0, pad_xy(20, 10), sticky::West, 1, 4);
-
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(9, 1);  // the content stays at the top of the card
-
-    for (std::size_t i = 1; i < focus_order.size(); ++i) {
-        QWidget::setTabOrder(focus_order[i - 1], focus_order[i]);
     }
 
-    // Leaving the entry or pressing Return checks the date of birth. A context menu
-    // opened on the entry takes focus only for a moment and checks nothing, and
-    // closing the main window asks nothing.
-    dob_entry->installEventFilter(new EventHook(lifetime(), [this](QObject* target, QEvent* event) {
-        if (target == dob_entry && event->type() == QEvent::FocusOut &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-            !root->isHidden()) {  // a window being closed is already marked hidden
-            _on_dob_changed();
-        }
-        return false;
-    }));
-    QObject::connect(dob_entry, &QLineEdit::returnPressed, lifetime(),
-                     [this] { _on_dob_changed(); });
-    QObject::connect(calendar_button, &QPushButton::clicked, lifetime(),
-                     [this] { open_dob_calendar(); });
+    OrvelApp& app_;
+    QGridLayout* grid_;
+    QWidget* card_;
+    std::vector<QWidget*> focus_order_;
+};
+
+}  // namespace
+
+void OrvelApp::_build_patient_tab() {
+    const PageCard page = make_page_card(tab_patient, bg_color);
+    page.card->setObjectName("patient_card");
+    add_page_header(page.grid, logo_img, 0, 4);
+    add_page_title(page.grid, font_title, "Patient Information", "patient_title", 4);
+
+    PatientPageBuilder builder(*this, page);
+    for (const DetailRow& row : DETAIL_ROWS) builder.add_row(row);
+    for (const ChoiceBox& box : CHOICE_BOXES) builder.add_choice_box(box);
+    builder.add_note(8);
+    builder.chain_focus();
+
+    page.grid->setColumnStretch(1, 1);
+    page.grid->setColumnStretch(3, 1);
+    page.grid->setRowStretch(9, 1);  // the content stays at the top of the card
 }
 
 void OrvelApp::_clear_all_radio_groups() {

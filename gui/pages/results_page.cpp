@@ -229,9 +229,9 @@ void OrvelApp::update_results() {
     const QString form = var_form.get();
     if (form.isEmpty()) return;
 
-    const std::string type = var_test_type.get().toStdString();
+    const TestType type = test_type_for_code(utf8(var_test_type.get()));
     const GlobalScores scores =
-        compute_global_scores(responses_unaided, responses_aided, form.toStdString(), type);
+        compute_global_scores(responses_unaided, responses_aided, utf8(form), type);
     auto stored = [](const std::optional<double>& value) -> StoredScore {
         if (!value) return std::nullopt;
         return ScoreValue::real(*value);
@@ -249,9 +249,10 @@ void OrvelApp::_show_results(const InterpretationFigures& figures) {
         return score->as_double();
     };
     const GlobalScores scores{value(global_unaided), value(global_aided), value(global_benefit)};
-    const ResultsTexts texts = results_texts(scores, figures, var_test_type.get().toStdString());
+    const ResultsTexts texts =
+        results_texts(scores, figures, test_type_for_code(utf8(var_test_type.get())));
 
-    lbl_unaided_val->setText(QString::fromStdString(texts.unaided_value));
+    lbl_unaided_val->setText(qtext(texts.unaided_value));
     // The aided and benefit lines sit after the unaided ones in each block, so
     // showing them again reads unaided, aided, benefit. Hidden, they keep their texts.
     const bool both = texts.aided.has_value();
@@ -259,13 +260,13 @@ void OrvelApp::_show_results(const InterpretationFigures& figures) {
         line->setVisible(both);
     }
     if (both) {
-        lbl_aided_val->setText(QString::fromStdString(texts.aided->aided_value));
-        lbl_benefit_val->setText(QString::fromStdString(texts.aided->benefit_value));
+        lbl_aided_val->setText(qtext(texts.aided->aided_value));
+        lbl_benefit_val->setText(qtext(texts.aided->benefit_value));
     }
-    lbl_unaided_interp->setText(QString::fromStdString(texts.unaided_interpretation));
+    lbl_unaided_interp->setText(qtext(texts.unaided_interpretation));
     if (both) {
-        lbl_aided_interp->setText(QString::fromStdString(texts.aided->aided_interpretation));
-        lbl_benefit_interp->setText(QString::fromStdString(texts.aided->benefit_interpretation));
+        lbl_aided_interp->setText(qtext(texts.aided->aided_interpretation));
+        lbl_benefit_interp->setText(qtext(texts.aided->benefit_interpretation));
     }
 }
 

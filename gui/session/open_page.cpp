@@ -68,7 +68,7 @@ void OrvelApp::load_file_from_dialog() {
     // The whole file is read and checked before anything of the session changes.
     const SessionRead read = read_session_file(path);
     if (!read.record) {
-        dialogs().error("Error", "Could not open file:\n" + QString::fromStdString(read.reason));
+        dialogs().error("Error", "Could not open file:\n" + qtext(read.reason));
         return;
     }
     apply_state(*read.record);
@@ -78,31 +78,27 @@ void OrvelApp::load_file_from_dialog() {
 }
 
 void OrvelApp::apply_state(const SessionRecord& state) {
-    auto q = [](const std::string& text) { return QString::fromStdString(text); };
     const SessionRecord::Patient& patient = state.patient;
     const SessionRecord::Config& config = state.config;
 
-    var_first_name.set(q(patient.first_name));
-    var_last_name.set(q(patient.last_name));
-    var_date_today.set(q(patient.test_date.value_or(date_text(today()))));
+    var_first_name.set(qtext(patient.first_name));
+    var_last_name.set(qtext(patient.last_name));
+    var_date_today.set(qtext(patient.test_date.value_or(date_text(today()))));
 
     // The stored age is not read: the check computes it as of today, or shows its
     // message in front of the half-filled page and empties the date and the age.
-    var_dob.set(q(patient.dob));
+    var_dob.set(qtext(patient.dob));
     _on_dob_changed();
 
-    var_gender.set(q(patient.gender));
-    var_clinician.set(q(patient.clinician));
+    var_gender.set(qtext(patient.gender));
+    var_clinician.set(qtext(patient.clinician));
     // The choice groups follow their holders: the button of the stored code shows
     // selected, and none for a code no button has.
-    var_form.set(q(config.form));
-    var_layout.set(q(config.layout));
-    var_test_type.set(q(config.test_type));
+    var_form.set(qtext(config.form));
+    var_layout.set(qtext(config.layout));
+    var_test_type.set(qtext(config.test_type));
 
-    const Form form = form_for_code(config.form);
-    current_questions = form.questions;
-    current_reversed = form.reversed;
-    current_global_exclude = form.global_exclude;
+    current_questions = form_for_code(config.form).questions;
 
     const Answers blank(current_questions.size(), "");
     responses_unaided = state.responses_unaided.value_or(blank);

@@ -7,6 +7,7 @@
 #include "core/report/report.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
+#include "gui/app/qt_text.h"
 #include "gui/session/file_output.h"
 
 namespace orvel {
@@ -17,10 +18,6 @@ const QString NOT_AVAILABLE_TEXT =
     "ORVEL was built.\n\n"
     "Install the Debian package libhpdf-dev (for example with "
     "\"sudo apt install libhpdf-dev\"), then rebuild ORVEL.";
-
-#ifdef ORVEL_WITH_PDF
-
-#endif  // ORVEL_WITH_PDF
 
 }  // namespace
 
@@ -41,7 +38,7 @@ void OrvelApp::save_as_pdf() {
                             "pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}});
     if (path.isEmpty()) return;
 
-    if (mode == "all") _copy_all_page_answers_to_arrays();
+    if (mode == Layout::all) _copy_all_page_answers_to_arrays();
     update_results();
     const SessionRecord record = _collect_state();
     const std::vector<ReportPage> pages = lay_out_pages(report_lines(record, current_questions));
@@ -50,7 +47,7 @@ void OrvelApp::save_as_pdf() {
     try {
         failure = write_atomically(path, report_pdf(pages));
     } catch (const PdfError& error) {
-        failure = QString::fromStdString(error.what());
+        failure = qtext(error.what());
     } catch (const std::bad_alloc&) {
         failure = "There is not enough memory to write the PDF.";
     }

@@ -187,7 +187,7 @@ private slots:
         QFETCH(QStringList, lines);
         GlobalScores scores{unaided, aided, std::nullopt};
         if (unaided && aided) scores.benefit = *unaided - *aided;
-        const std::string type = test_type.toStdString();
+        const TestType type = test_type_for_code(test_type.toStdString());
         const ResultsTexts texts =
             results_texts(scores, interpretation_figures(scores, type), type);
         QCOMPARE(q(texts.unaided_value), lines[0]);
@@ -205,7 +205,7 @@ private slots:
     void no_sentence_without_its_score() {
         const InterpretationFigures stale{Figure{95.0, true}, Figure{50.0, false},
                                           Figure{26.0, false}};
-        const ResultsTexts texts = results_texts(GlobalScores{}, stale, "both");
+        const ResultsTexts texts = results_texts(GlobalScores{}, stale, TestType::both);
         QCOMPARE(q(texts.unaided_interpretation), NO_UNAIDED);
         QVERIFY(texts.aided.has_value());
         QCOMPARE(q(texts.aided->aided_interpretation), NO_AIDED);

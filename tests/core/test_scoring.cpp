@@ -112,8 +112,8 @@ private slots:
         QFETCH(std::optional<double>, global_unaided);
         QFETCH(std::optional<double>, global_aided);
         QFETCH(std::optional<double>, benefit);
-        const GlobalScores s =
-            compute_global_scores(unaided, aided, form.toStdString(), test_type.toStdString());
+        const GlobalScores s = compute_global_scores(unaided, aided, form.toStdString(),
+                                                     test_type_for_code(test_type.toStdString()));
         QCOMPARE(s.unaided, global_unaided);
         QCOMPARE(s.aided, global_aided);
         QCOMPARE(s.benefit, benefit);
@@ -226,7 +226,8 @@ private slots:
         QFETCH(QString, benefit_figure);
         GlobalScores s{unaided, aided, std::nullopt};
         if (unaided && aided) s.benefit = *unaided - *aided;
-        const InterpretationFigures f = interpretation_figures(s, aided ? "both" : "unaided");
+        const InterpretationFigures f =
+            interpretation_figures(s, aided ? TestType::both : TestType::unaided);
         auto text = [](const std::optional<Figure>& fig) {
             return fig ? QString::fromStdString(figure_text(*fig)) : QString();
         };
@@ -237,7 +238,7 @@ private slots:
 
     void figures_for_unaided_only_leave_out_aided_and_benefit() {
         const GlobalScores s{50.0, 40.0, 10.0};
-        const InterpretationFigures f = interpretation_figures(s, "unaided");
+        const InterpretationFigures f = interpretation_figures(s, TestType::unaided);
         QVERIFY(f.unaided_better_than.has_value());
         QVERIFY(!f.aided_better_than.has_value());
         QVERIFY(!f.benefit.has_value());

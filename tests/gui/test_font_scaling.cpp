@@ -1,5 +1,6 @@
 // Page fonts that follow the window size, and the Patient tab's tooltip.
 #include <QFontMetrics>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 
 #include "gui/app/event_hook.h"
 #include "gui/app/tooltip.h"
+#include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
 
 using namespace orvel;
@@ -114,6 +116,30 @@ private slots:
         QCOMPARE(f.find<QWidget>("items_title")->font().pointSize(), 27);
         QCOMPARE(f.find<QWidget>("item_label_0")->font().pointSize(), 19);
         QCOMPARE(f.find<QWidget>("unaided_letter_0")->font().pointSize(), 19);
+    }
+
+    // The question of the one-item-per-page page wraps at the card's width less its
+    // 40-pixel margins; after a resize of the window the rescale fits it again.
+    void a_resize_fits_the_question_again() {
+        AppFixture f;
+        f.choose("A", "paged", "unaided");
+        f.select_tab(1);
+        WrapLabel* question = f.app().q_label;
+        QFrame* card = f.app().paged_card;
+        QVERIFY(question != nullptr && card != nullptr);
+        QTRY_COMPARE(question->wrap_length(), card->width() - 80);  // the page's own first fit
+        QVERIFY(settle(f.app()));
+        const int fitted = question->wrap_length();
+        auto* timer = f.app().lifetime()->findChild<QTimer*>("resize_timer");
+        QVERIFY(timer != nullptr);
+        QSignalSpy rescales(timer, &QTimer::timeout);
+
+        f.root().resize(1425, 975);
+        QTRY_COMPARE(f.root().size(), QSize(1425, 975));
+        QTRY_VERIFY(rescales.count() > 0);
+        QVERIFY(settle(f.app()));
+        QVERIFY(card->width() - 80 > fitted);
+        QCOMPARE(question->wrap_length(), card->width() - 80);
     }
 
     void a_burst_of_resizes_gives_one_rescale() {

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "core/questionnaire/constants.h"
+#include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
 
@@ -106,7 +107,7 @@ private slots:
         const bool both = test_type == "both";
         const ItemTexts& items = form == "A" ? FORM_A_QUESTIONS : FORM_B_QUESTIONS;
 
-        QCOMPARE(f.app().mode, std::optional<QString>("all"));
+        QCOMPARE(f.app().mode, std::optional(Layout::all));
         QCOMPARE(f.find<QLabel>("items_title")->text(), QString("ORVEL Items"));
         QStringList texts;
         for (const QLabel* label : f.app().tab_items->findChildren<QLabel*>()) {
@@ -127,7 +128,7 @@ private slots:
 
         for (int i = 0; i < 18; ++i) {
             QCOMPARE(f.find<QLabel>(QString("item_label_%1").arg(i))->text(),
-                     QString("%1. ").arg(i + 1) + QString::fromStdString(items[i]));
+                     QString("%1. ").arg(i + 1) + qtext(items[i]));
             QComboBox* unaided = letter_box(f, "unaided", i);
             QVERIFY(!unaided->isEditable());
             QCOMPARE(unaided->count(), ANSWER_STEPS);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "core/questionnaire/constants.h"
+#include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
 
@@ -21,7 +22,7 @@ const QString INCOMPLETE_TEXT =
     "Please select an option for all required columns before going to the next item.";
 
 QString question_text(const ItemTexts& form, int index) {
-    return QString("Item %1:  ").arg(index + 1) + QString::fromStdString(form.at(index));
+    return QString("Item %1:  ").arg(index + 1) + qtext(form.at(index));
 }
 
 // Lets queued work (showing the new page, layouts) run.
@@ -57,9 +58,7 @@ int checked(AppFixture& f, const QString& column) {
     return -1;
 }
 
-WrapLabel* question_label(AppFixture& f) {
-    return dynamic_cast<WrapLabel*>(f.app().q_label.data());
-}
+WrapLabel* question_label(AppFixture& f) { return f.app().q_label.data(); }
 
 }  // namespace
 
@@ -73,7 +72,7 @@ private slots:
         enter_items(f);
         OrvelApp& app = f.app();
 
-        QCOMPARE(app.mode, std::optional<QString>("paged"));
+        QCOMPARE(app.mode, std::optional(Layout::paged));
         QCOMPARE(app.q_label->text(), question_text(FORM_A_QUESTIONS, 0));
         QVERIFY(!app.btn_prev->isEnabled());
         QCOMPARE(app.btn_next->text(), QString("Next ▶"));
@@ -83,8 +82,7 @@ private slots:
         QVERIFY(app.aided_radios.empty());
         QCOMPARE(app.unaided_radios.size(), std::size_t(ANSWER_STEPS));
         for (int position = 0; position < ANSWER_STEPS; ++position) {
-            QCOMPARE(app.unaided_radios[position]->text(),
-                     QString::fromUtf8(OPTION_TEXTS_PAGED[position].data()));
+            QCOMPARE(app.unaided_radios[position]->text(), qtext(OPTION_TEXTS_PAGED[position]));
         }
         QCOMPARE(checked(f, "unaided"), -1);
         QCOMPARE(app.var_paged_unaided->get(), -1);
@@ -359,9 +357,9 @@ private slots:
 
         QCOMPARE(app.responses_unaided.size(), std::size_t(18));
         QCOMPARE(app.responses_aided.size(), std::size_t(18));
-        QCOMPARE(QString::fromStdString(app.responses_unaided[0]), unaided_first);
-        QCOMPARE(QString::fromStdString(app.responses_aided[0]), aided_first);
-        QCOMPARE(QString::fromStdString(app.responses_aided[17]), QString());
+        QCOMPARE(qtext(app.responses_unaided[0]), unaided_first);
+        QCOMPARE(qtext(app.responses_aided[0]), aided_first);
+        QCOMPARE(qtext(app.responses_aided[17]), QString());
         choose(f, "unaided", 2);
         choose(f, "aided", 3);
         click(app.btn_next);

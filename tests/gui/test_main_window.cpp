@@ -1,5 +1,6 @@
 // Start-up, the main window, its tabs and the tab dispatch.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "gui/app/event_hook.h"
 #include "gui/app/splash.h"
 #include "support/app_fixture.h"
 
@@ -112,9 +114,9 @@ private slots:
         f.select_tab(0);
         f.app().var_test_type.set("unaided");
         f.select_tab(1);
-        QCOMPARE(f.app().mode, std::optional<QString>("paged"));
+        QCOMPARE(f.app().mode, std::optional(Layout::paged));
         QVERIFY(f.app().current_questions == FORM_B_QUESTIONS);
-        QCOMPARE(f.app().test_type, std::optional<QString>("unaided"));
+        QCOMPARE(f.app().test_type, std::optional(TestType::unaided));
     }
 
     void results_before_a_form_is_chosen_change_nothing() {
@@ -147,6 +149,21 @@ private slots:
 
     void splash_shows_for_one_second_then_the_main_window() {
         AppFixture f(FIXED_TODAY, /*show=*/false);
+        // The moment the main window shows, and whether the splash was gone by then.
+        // The test waits for that event itself, so a busy machine can only make it
+        // come later.
+        QElapsedTimer clock;
+        qint64 shown_after_ms = -1;
+        bool splash_gone = false;
+        EventHook on_show(nullptr, [&](QObject*, QEvent* event) {
+            if (event->type() == QEvent::Show && shown_after_ms < 0) {
+                shown_after_ms = clock.elapsed();
+                splash_gone = f.find<QWidget>("splash") == nullptr;
+            }
+            return false;
+        });
+        f.root().installEventFilter(&on_show);
+        clock.start();
         show_splash(&f.root());
         QVERIFY(f.root().isHidden());
         auto* splash = f.find<QWidget>("splash");
@@ -166,11 +183,12 @@ private slots:
         QVERIFY(text->font().bold());
         QCOMPARE(splash->palette().color(QPalette::Window), QColor("#f7efe3"));
 
-        QTest::qWait(500);  // half way: still the splash
-        QVERIFY(f.root().isHidden());
-        QVERIFY(f.find<QWidget>("splash") != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(f.root().isVisible(), 3000);
-        QVERIFY(f.find<QWidget>("splash") == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(shown_after_ms >= 0, 10000);
+        QVERIFY(f.root().isVisible());
+        QVERIFY(splash_gone);
+        // Not before the second is over; the timer may fire up to 5% early.
+        QVERIFY2(shown_after_ms >= SPLASH_MILLISECONDS * 95 / 100,
+                 qPrintable(QString("shown after %1 ms").arg(shown_after_ms)));
     }
 
     // With a logo.png in the working directory, the splash and every page show it

@@ -151,7 +151,6 @@ void TestOpen::saved_session_opens_to_the_same_values() {
     QCOMPARE(opened.current_file, std::optional<QString>(file));
     QCOMPARE(opened.loaded_info, "Loaded file:\n" + file);
     QCOMPARE(f.app().current_questions, FORM_B_QUESTIONS);
-    QCOMPARE(f.app().current_reversed, FORM_B_REVERSED);
 
     opened.holders[4] = saved.holders[4];
     opened.current_file = saved.current_file;
@@ -188,8 +187,6 @@ void TestOpen::empty_object_takes_the_defaults() {
     QCOMPARE(holders(app), QStringList({"", "", "12/20/2026", "", "", "", "", "", "", ""}));
     QCOMPARE(checked_radios(f), QStringList());
     QCOMPARE(app.current_questions, FORM_B_QUESTIONS);
-    QCOMPARE(app.current_reversed, FORM_B_REVERSED);
-    QCOMPARE(app.current_global_exclude, FORM_B_GLOBAL_EXCLUDE);
     QCOMPARE(app.responses_unaided, Answers(18, ""));
     QCOMPARE(app.responses_aided, Answers(18, ""));
     QVERIFY(!app.global_unaided && !app.global_aided && !app.global_benefit);
@@ -287,14 +284,14 @@ void TestOpen::items_tab_is_cleared_and_index_kept() {
     AppFixture f;
     OrvelApp& app = f.app();
     app.current_q_index = 6;
-    app.mode = QString("all");
+    app.mode = Layout::all;
     auto* page = new QWidget(app.tab_items);  // whatever page was built last
     QPointer<QWidget> watched(page);
     open(f, session_fixture("integer_scores.ORV"));
     QVERIFY(watched.isNull());
     QVERIFY(app.tab_items->findChildren<QWidget*>().isEmpty());
     QCOMPARE(app.current_q_index, 6);
-    QCOMPARE(app.mode, std::optional<QString>("all"));
+    QCOMPARE(app.mode, std::optional(Layout::all));
 }
 
 void TestOpen::arrays_of_other_lengths_are_written_back_as_read() {
@@ -449,7 +446,7 @@ void TestOpen::opened_answers_are_scored_not_the_page_on_screen() {
     f.select_tab(1);
     for (auto& holder : f.app().all_unaided_vars) holder->set("A");  // not copied yet
     open(f, file);
-    QCOMPARE(f.app().mode, std::optional<QString>("all"));
+    QCOMPARE(f.app().mode, std::optional(Layout::all));
     f.select_tab(2);
     QCOMPARE(f.app().responses_unaided, Answers(18, "D"));
     QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));

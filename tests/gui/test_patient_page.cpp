@@ -374,7 +374,7 @@ private slots:
         auto* first_label = label_of(f, f.find<QWidget>("first_name_entry"));
         auto* last_label = label_of(f, f.find<QWidget>("last_name_entry"));
         auto* note = f.find<QWidget>("patient_note");
-        QWidget* card = first_label->parentWidget()->parentWidget();
+        auto* card = f.find<QWidget>("patient_card");
         auto at = [&](QWidget* w) { return w->mapTo(card, QPoint(0, 0)); };
         const QPoint first = at(first_label);
         const QPoint last = at(last_label);

@@ -18,6 +18,7 @@
 #include "core/questionnaire/constants.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/report/pdf_availability.h"
+#include "gui/app/qt_text.h"
 #include "support/app_fixture.h"
 
 using namespace orvel;
@@ -91,7 +92,7 @@ void answer_all_items(AppFixture& f) {
             QVERIFY(box != nullptr);
             box->setFocus();
             QTest::keyClick(box, letter[0]);  // a pick from the list by its letter
-            QCOMPARE(box->currentText(), QString::fromStdString(letter));
+            QCOMPARE(box->currentText(), qtext(letter));
         }
     }
     QVERIFY(f.dialogs().messages().isEmpty());

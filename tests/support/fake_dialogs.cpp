@@ -1,6 +1,6 @@
 #include "support/fake_dialogs.h"
 
-#include <QtTest>
+#include <QtGlobal>
 
 namespace orvel::testing {
 
@@ -20,6 +20,7 @@ void FakeDialogs::error(const QString& title, const QString& text) {
 }
 
 QString FakeDialogs::next_answer() {
+    if (paths.empty() && every_path) return *every_path;
     if (paths.empty()) {
         qWarning("FakeDialogs: a file dialog was opened with no scripted answer; cancelling");
         return {};
@@ -48,6 +49,13 @@ QList<DialogCall> FakeDialogs::messages() const {
         }
     }
     return boxes;
+}
+
+bool FakeDialogs::failure_shown() const {
+    for (const DialogCall& call : calls) {
+        if (call.kind == "warning" || call.kind == "error") return true;
+    }
+    return false;
 }
 
 }  // namespace orvel::testing

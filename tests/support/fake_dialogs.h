@@ -1,5 +1,6 @@
-// A Dialogs double: records every message box and file dialog, and answers the
-// file dialogs from a script.
+// The Dialogs double of the tests, the benchmarks and the screenshots tool: records
+// every message box and file dialog, and answers the file dialogs from a script or
+// with one path for all.
 #pragma once
 
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "gui/app/dialogs.h"
 
@@ -34,6 +36,10 @@ public:
     void next_path(const QString& path) { paths.push_back(path); }
     void next_cancel() { paths.push_back(QString()); }
 
+    // Answers every file dialog that has no scripted answer. Without it such a
+    // dialog is cancelled, with a warning: a test did not expect it.
+    std::optional<QString> every_path;
+
     // Runs while a message box would be open (after it is recorded), e.g. to move
     // keyboard focus the way a real box does.
     std::function<void(const DialogCall&)> while_open;
@@ -43,6 +49,8 @@ public:
 
     // The message boxes only, in order.
     QList<DialogCall> messages() const;
+    // Whether a warning or an error was shown since the last clear().
+    bool failure_shown() const;
     void clear() { calls.clear(); }
 
 private:

@@ -55,21 +55,4 @@ SessionSnapshot snapshot(const OrvelApp& app) {
     return s;
 }
 
-void fill_session(OrvelApp& app) {
-    app.var_first_name.set("Ana");
-    app.var_last_name.set("Moreau");
-    app.var_dob.set("03/04/1950");
-    app.var_age.set("76");
-    app.var_gender.set("female");
-    app.var_clinician.set("Dr. Osei");
-    app.var_form.set("A");
-    app.var_layout.set("paged");
-    app.var_test_type.set("both");
-    app.responses_unaided = Answers(18, "C");
-    app.responses_aided = Answers(18, "F");
-    app.global_unaided = ScoreValue::real(75.0);
-    app.global_aided = ScoreValue::real(12.0);
-    app.global_benefit = ScoreValue::real(63.0);
-}
-
 }  // namespace orvel::testing

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "gui/app/orvel_app.h"
+#include "support/sample_session.h"
 
 namespace orvel::testing {
 
@@ -38,8 +39,5 @@ struct SessionSnapshot {
 };
 
 SessionSnapshot snapshot(const OrvelApp& app);
-
-// A session in progress with every value set, so that a change would show.
-void fill_session(OrvelApp& app);
 
 }  // namespace orvel::testing
