@@ -1,9 +1,11 @@
 #include "core/report/report.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include "core/questionnaire/constants.h"
+#include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
 #include "core/text/utf8.h"
 
@@ -87,6 +89,8 @@ char winansi_byte(char32_t c) {
 }
 
 constexpr std::u32string_view CONTINUATION = U"   ";
+constexpr std::string_view CONTINUATION_BYTES = "   ";
+constexpr int CONTINUED_GAP = 12;  // below a line that the next one continues
 
 std::string numbered(int number) { return std::to_string(number) + ". "; }
 
@@ -134,40 +138,94 @@ std::vector<std::string> item_text_lines(int number, std::string_view text) {
     return lines;
 }
 
+std::vector<std::string> fitted_lines(std::string_view text, double size, std::size_t keep) {
+    const std::u32string chars = decode_utf8(text);
+    // Widths in thousandths of the font size, against the room in the same unit.
+    const double room = (REPORT_RIGHT - REPORT_LEFT) * 1000.0 / size;
+    const long continuation = text_width_units(CONTINUATION_BYTES);
+    auto width_of = [&](std::size_t i) {
+        return static_cast<long>(
+            helvetica_glyph_width(static_cast<unsigned char>(winansi_byte(chars[i]))));
+    };
+    std::vector<std::string> lines;
+    std::u32string_view prefix;  // none on the first line, three blanks after it
+    long used = 0;               // the prefix's width
+    std::size_t start = 0;       // the line's first character of the text
+    std::size_t first_break = std::max<std::size_t>(keep, 1);
+    while (true) {
+        std::size_t end = start;  // one past the last character that fits
+        long width = used;
+        while (end < chars.size() && width + width_of(end) <= room) width += width_of(end++);
+        std::u32string line(prefix);
+        if (end == chars.size()) {
+            line += std::u32string_view(chars).substr(start);
+            lines.push_back(encode_utf8(line));
+            return lines;
+        }
+        // The last blank before which the text fits: the one just past `end` too.
+        std::size_t blank = end;
+        while (blank >= first_break && chars[blank] != U' ') --blank;
+        std::size_t next = 0;
+        if (blank >= first_break) {
+            next = blank + 1;
+        } else {
+            blank = std::max(end, start + 1);  // inside the word, at least one character
+            next = blank;
+        }
+        line += std::u32string_view(chars).substr(start, blank - start);
+        lines.push_back(encode_utf8(line));
+        prefix = CONTINUATION;
+        used = continuation;
+        start = next;
+        first_break = start + 1;
+    }
+}
+
 std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemTexts& questions) {
     const SessionRecord::Patient& patient = record.patient;
     const SessionRecord::Config& config = record.config;
     const SessionRecord::Scores& scores = record.scores;
-    std::vector<ReportLine> lines = {
-        {"ORVEL Questionnaire Report", 14, 20},
-        {"Publisher: " + std::string(APP_PUBLISHER), 9, 14},
-        {"", 10, 12},
-        {"Patient Information", 12, 18},
-        {"Name: " + patient.first_name + " " + patient.last_name},
-        {"Test Date: " + value(patient.test_date)},
-        {"Date of Birth: " + patient.dob + "   Age: " + patient.age},
-        {"Gender: " + patient.gender},
-        {"Clinician: " + patient.clinician},
-        {""},
-        {"Test Configuration", 12, 18},
-        {"Form: " + config.form},
-        {"Layout: " + config.layout},
-        {"Test type: " + config.test_type},
-        {""},
-        {"Global Scores-Frequency of Problems", 12, 18},
-        {"Unaided Global: " + report_score_text(scores.global_unaided)},
-        {"Aided Global: " + report_score_text(scores.global_aided)},
-        {"Benefit (Unaided \u2013 Aided): " + report_score_text(scores.global_benefit)},
-        {""},
-        {"Item Responses", 12, 18},
+    std::vector<ReportLine> lines;
+    // A label and its value; where they are too wide for the page, the value goes
+    // on over further lines, and the line's gap comes after the last of them.
+    auto add = [&lines](std::string_view label, std::string_view held, int size = 10,
+                        int gap = 12) {
+        const std::string text = std::string(label) + std::string(held);
+        std::vector<std::string> parts = fitted_lines(text, size, decode_utf8(label).size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const bool last = i + 1 == parts.size();
+            lines.push_back({std::move(parts[i]), size, last ? gap : CONTINUED_GAP});
+        }
     };
+    add("ORVEL Questionnaire Report", "", 14, 20);
+    add("Publisher: ", APP_PUBLISHER, 9, 14);
+    add("", "");
+    add("Patient Information", "", 12, 18);
+    add("Name: ", patient.first_name + " " + patient.last_name);
+    add("Test Date: ", value(patient.test_date));
+    add("Date of Birth: ", patient.dob + "   Age: " + patient.age);
+    add("Gender: ", patient.gender);
+    add("Clinician: ", patient.clinician);
+    add("", "");
+    add("Test Configuration", "", 12, 18);
+    add("Form: ", config.form);
+    add("Layout: ", config.layout);
+    add("Test type: ", config.test_type);
+    add("", "");
+    add("Global Scores-Frequency of Problems", "", 12, 18);
+    add("Unaided Global: ", report_score_text(scores.global_unaided));
+    add("Aided Global: ", report_score_text(scores.global_aided));
+    add("Benefit (Unaided \u2013 Aided): ", report_score_text(scores.global_benefit));
+    add("", "");
+    add("Item Responses", "", 12, 18);
     for (std::size_t i = 0; i < questions.size(); ++i) {
         for (std::string& text : item_text_lines(static_cast<int>(i) + 1, questions[i])) {
             lines.push_back({std::move(text)});
         }
-        lines.push_back({"   Unaided: " + answer_at(record.responses_unaided, i) +
-                             "    Aided: " + answer_at(record.responses_aided, i),
-                         10, 16});
+        add("   Unaided: ",
+            answer_at(record.responses_unaided, i) +
+                "    Aided: " + answer_at(record.responses_aided, i),
+            10, 16);
     }
     return lines;
 }

@@ -17,6 +17,7 @@ inline constexpr double REPORT_PAGE_WIDTH = 612;  // US Letter, in points
 inline constexpr double REPORT_PAGE_HEIGHT = 792;
 inline constexpr std::string_view REPORT_FONT = "Helvetica";
 inline constexpr int REPORT_LEFT = 40;                // x of every line
+inline constexpr int REPORT_RIGHT = 572;              // no line reaches past this x
 inline constexpr int REPORT_TOP = 752;                // baseline of a page's first line
 inline constexpr int REPORT_BOTTOM = 60;              // a line may stand at 60, never below
 inline constexpr std::size_t REPORT_LINE_CHARS = 90;  // longest item text line
@@ -40,13 +41,25 @@ struct PlacedLine {
 using ReportPage = std::vector<PlacedLine>;
 
 // The whole report: the fixed lines from the record, then every item of
-// `questions` with its text lines and its answer line.
+// `questions` with its text lines and its answer line. A fixed line or an answer
+// line too wide for the page continues on lines of its own (fitted_lines), the
+// line's gap coming after the last of them.
 std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemTexts& questions);
 
 // The text lines of item `number` (1-based): "N. " and the text, broken so that no
 // line holds more than REPORT_LINE_CHARS characters (not bytes), at the last blank
 // within reach where there is one; continuation lines begin with three blanks.
 std::vector<std::string> item_text_lines(int number, std::string_view text);
+
+// `text` (UTF-8) as the lines that draw it in Helvetica at `size` points between
+// REPORT_LEFT and REPORT_RIGHT, measured glyph by glyph. A text that fits stays one
+// line. A longer one breaks at the last blank before which the text fits, though
+// not among its first `keep` characters (a label such as "Name: "), and where no
+// blank does, inside the word after the last character that fits. The blank at a
+// break is not drawn; every line after the first begins with three blanks and holds
+// at least one character of the text. So no line is longer than a page is wide,
+// whatever the text.
+std::vector<std::string> fitted_lines(std::string_view text, double size, std::size_t keep = 0);
 
 // Places the lines top to bottom, starting each page at REPORT_TOP. After each
 // line the height drops by its gap; once it falls below REPORT_BOTTOM the next

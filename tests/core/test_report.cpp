@@ -1,10 +1,17 @@
 // The PDF report's lines, their places on the pages, and the text's WinAnsi form.
 #include <QtTest>
 
+#include <algorithm>
+
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/scoring.h"
+#include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
 #include "core/report/report.h"
+
+#ifdef ORVEL_WITH_PDF
+#include <hpdf.h>
+#endif
 
 using namespace orvel;
 
@@ -23,6 +30,11 @@ QStringList qlist(const std::vector<std::string>& lines) {
 QString repeat(const char* text, int n) { return QString::fromUtf8(text).repeated(n); }
 
 int characters(const std::string& text) { return QString::fromStdString(text).toUcs4().size(); }
+
+// Where the line's text ends on the page, drawn at REPORT_LEFT in Helvetica.
+double right_end(const std::string& text, int size) {
+    return REPORT_LEFT + text_width(to_winansi(text), size);
+}
 
 // Where each line of `lines` is drawn: "page:y".
 QStringList places(const std::vector<ReportLine>& lines) {
@@ -298,6 +310,102 @@ private slots:
         QCOMPARE(::places(lines), places);
     }
 
+    void fitted_lines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QStringList>("lines");
+        // At 10 points a line has 532 points of room: 53,200 thousandths of the size.
+        // "l" takes 222 of them, "x" 500, a blank 278, the three blanks 834.
+        const QString full = repeat("l", 100) + repeat("x", 62);  // exactly 53,200
+        QTest::newRow("exactly up to the margin stays one line") << full << 0 << QStringList{full};
+        QTest::newRow("one letter more breaks inside the word")
+            << full + "l" << 0 << QStringList{full, "   l"};
+        QTest::newRow("a blank just past the margin is the break")
+            << full + " next" << 0 << QStringList{full, "   next"};
+        const QString word = repeat("x", 10);  // 5,000; with its blank 5,278
+        QTest::newRow("breaks at the last blank that fits")
+            << (word + " ").repeated(11) + word << 0
+            << QStringList{(word + " ").repeated(9) + word, "   " + word + " " + word};
+        QTest::newRow("the label stays with its value")
+            << "Name: " + repeat("x", 200) << 6
+            << QStringList{"Name: " + repeat("x", 99), "   " + repeat("x", 101)};
+        QTest::newRow("each continuation holds what fits after its three blanks")
+            << repeat("x", 300) << 0
+            << QStringList{repeat("x", 106), "   " + repeat("x", 104), "   " + repeat("x", 90)};
+        QTest::newRow("measured as drawn, kept as typed")  // each drawn as "?", 556
+            << repeat("\u4e2d", 96) << 0 << QStringList{repeat("\u4e2d", 95), "   \u4e2d"};
+        QTest::newRow("blanks at the start of a continuation are no break")
+            << full + "  " + repeat("x", 120) << 0
+            << QStringList{full, "    " + repeat("x", 104), "   " + repeat("x", 16)};
+        QTest::newRow("empty") << "" << 0 << QStringList{""};
+    }
+
+    void fitted_lines() {
+        QFETCH(QString, text);
+        QFETCH(int, keep);
+        QFETCH(QStringList, lines);
+        const auto got = orvel::fitted_lines(utf8(text), 10, static_cast<std::size_t>(keep));
+        QCOMPARE(qlist(got), lines);
+        for (const std::string& line : got) QVERIFY(right_end(line, 10) <= REPORT_RIGHT);
+    }
+
+    // Values from an opened file can be of any length: every line stays inside the
+    // page and short enough for the PDF library, and nothing of the value is lost.
+    void long_values_continue_on_lines_of_their_own() {
+        SessionRecord r = filled_record();
+        r.patient.first_name = std::string(100000, '#');
+        r.patient.last_name = "Ng";
+        r.patient.clinician = (QString("Dr. Osei ").repeated(5000) + "end").toStdString();
+        r.responses_unaided = Answers(18, std::string(3000, 'A'));
+        const std::vector<ReportLine> lines = report_lines(r, FORM_A_QUESTIONS);
+        int name_lines = 0;
+        long letters = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const ReportLine& line = lines[i];
+            QVERIFY2(right_end(line.text, line.size) <= REPORT_RIGHT, line.text.c_str());
+            QVERIFY(line.text.size() < 400);
+            if (line.text.find('#') != std::string::npos) {
+                ++name_lines;
+                letters += std::count(line.text.begin(), line.text.end(), '#');
+                QVERIFY2(line.text.rfind(name_lines == 1 ? "Name: #" : "   #", 0) == 0,
+                         line.text.c_str());
+                QCOMPARE(line.gap, 12);
+            }
+        }
+        QCOMPARE(letters, 100000L);
+        QVERIFY(name_lines > 100);
+        const auto after_name = std::find_if(lines.begin(), lines.end(), [](const ReportLine& l) {
+            return l.text.rfind("Test Date:", 0) == 0;
+        });
+        QVERIFY(after_name != lines.end());
+        QVERIFY((after_name - 1)->text.ends_with("Ng"));
+        QVERIFY(std::any_of(lines.begin(), lines.end(),
+                            [](const ReportLine& l) { return l.text.ends_with("Dr. Osei end"); }));
+        // An answer line's own gap follows the last of its lines.
+        const auto item_2 = std::find_if(lines.begin(), lines.end(), [](const ReportLine& l) {
+            return l.text.rfind("2. ", 0) == 0;
+        });
+        QVERIFY(item_2 != lines.end());
+        QCOMPARE((item_2 - 1)->gap, 16);
+        QVERIFY2((item_2 - 1)->text.ends_with("    Aided: F"), (item_2 - 1)->text.c_str());
+        QVERIFY((item_2 - 2)->text.rfind("   A", 0) == 0);
+        QCOMPARE((item_2 - 2)->gap, 12);
+    }
+
+    void every_line_of_an_ordinary_report_fits_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("A") << "A";
+        QTest::newRow("B") << "B";
+    }
+
+    void every_line_of_an_ordinary_report_fits() {
+        QFETCH(QString, form);
+        for (const ReportLine& line :
+             report_lines(filled_record(), form_for_code(utf8(form)).questions)) {
+            QVERIFY2(right_end(line.text, line.size) <= REPORT_RIGHT, line.text.c_str());
+        }
+    }
+
     void winansi_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
@@ -371,6 +479,37 @@ private slots:
     void writer_without_text_gives_one_empty_page() {
         PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
         QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 1\n"));
+    }
+
+    // The report measures its lines without the PDF library; the widths must be the
+    // ones the library draws with.
+    void helvetica_widths_are_the_pdf_librarys() {
+        HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+        QVERIFY(pdf != nullptr);
+        HPDF_Font font = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
+        HPDF_Encoder encoder = HPDF_GetEncoder(pdf, "WinAnsiEncoding");
+        QVERIFY(font != nullptr && encoder != nullptr);
+        std::string all;
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            const auto* bytes = reinterpret_cast<const HPDF_BYTE*>(one.c_str());
+            const HPDF_TextWidth measured = HPDF_Font_TextWidth(font, bytes, 1);
+            QCOMPARE(text_width_units(one), static_cast<long>(measured.width));
+            QCOMPARE(helvetica_glyph_width(static_cast<unsigned char>(byte)),
+                     static_cast<int>(measured.width));
+            const HPDF_UNICODE unicode = HPDF_Encoder_GetUnicode(encoder, byte);
+            if (byte >= 0x20 && unicode != 0) {
+                QCOMPARE(helvetica_glyph_width(static_cast<unsigned char>(byte)),
+                         static_cast<int>(HPDF_Font_GetUnicodeWidth(font, unicode)));
+            }
+            all += one;
+        }
+        const auto* bytes = reinterpret_cast<const HPDF_BYTE*>(all.c_str());
+        const HPDF_TextWidth measured =
+            HPDF_Font_TextWidth(font, bytes, static_cast<HPDF_UINT>(all.size()));
+        QCOMPARE(text_width_units(all), static_cast<long>(measured.width));
+        QCOMPARE(text_width(all, 10), measured.width / 100.0);
+        HPDF_Free(pdf);
     }
 
     void full_report_document() {

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "core/report/pdf_availability.h"
+#include "core/report/report.h"
+#include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
@@ -26,11 +28,13 @@ using namespace orvel::testing;
 namespace {
 
 // One line of a page as a reader extracts it: its words joined by one blank, the
-// left edge of its first word and its baseline above the page's bottom edge.
+// left edge of its first word, the right edge of its last and its baseline above
+// the page's bottom edge.
 struct PdfLine {
     QString text;
     double x = 0;
     int y = 0;
+    double right = 0;
 };
 
 struct PdfPage {
@@ -59,6 +63,7 @@ QList<PdfPage> read_pdf(const QString& path) {
         struct Word {
             int y;
             double x;
+            double right;
             QString text;
         };
         QList<Word> words;
@@ -66,7 +71,7 @@ QList<PdfPage> read_pdf(const QString& path) {
             const poppler::rectf b = word.bbox();
             const double baseline = out.height - (b.top() + b.height() * HELVETICA_ASCENT_SHARE);
             const poppler::byte_array text = word.text().to_utf8();
-            words.append({static_cast<int>(std::lround(baseline)), b.x(),
+            words.append({static_cast<int>(std::lround(baseline)), b.x(), b.x() + b.width(),
                           QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))});
         }
         std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
@@ -75,8 +80,9 @@ QList<PdfPage> read_pdf(const QString& path) {
         for (const Word& word : words) {
             if (!out.lines.isEmpty() && out.lines.back().y == word.y) {
                 out.lines.back().text += " " + word.text;
+                out.lines.back().right = word.right;
             } else {
-                out.lines.append({word.text, word.x, word.y});
+                out.lines.append({word.text, word.x, word.y, word.right});
             }
         }
         pages.append(out);
@@ -463,6 +469,40 @@ private slots:
         const QList<PdfPage> pages = save_and_read();
         QCOMPARE(find_line(pages, "Name:").second.text, QString("Name: Zo\u00eb Lukasz-Nowak ??"));
         QCOMPARE(find_line(pages, "Clinician:").second.text, QString("Clinician: Dr. \u00c5sa ?"));
+    }
+
+    // A name longer than the PDF library draws in one string (65,535 bytes), from an
+    // opened file: the report is written, and every line stays inside the page.
+    void long_values_from_an_opened_file_stay_inside_the_page() {
+        SKIP_WITHOUT_READER();
+        SessionRecord record;
+        record.patient.first_name = std::string(70000, 'M');
+        record.patient.last_name = "Ng";
+        record.patient.clinician = "Dr. " + QString("Osei-Lind ").repeated(200).toStdString();
+        const QString file = dir_->filePath("long.ORV");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(session_text(record)));
+        out.close();
+        dialogs().next_path(file);
+        app().load_file_from_dialog();
+        QCOMPARE(app().var_first_name.get().size(), 70000);
+        dialogs().clear();
+
+        const QList<PdfPage> pages = save_and_read();
+        QVERIFY(!pages.isEmpty());
+        qsizetype letters = 0;
+        for (const PdfPage& page : pages) {
+            for (const PdfLine& line : page.lines) {
+                QVERIFY2(line.right <= REPORT_RIGHT + 0.01, qPrintable(line.text.left(40)));
+                QVERIFY(line.y >= 60 && line.y <= 752);
+                letters += line.text.count('M');
+            }
+        }
+        QCOMPARE(letters, 70000);
+        QCOMPARE(find_line(pages, "Name: MMM").first, 1);
+        QVERIFY(find_line(pages, "Clinician: Dr. Osei-Lind").first > 1);
+        QVERIFY(find_line(pages, "18. ").first > 1);
     }
 
     // ---- Failures ----------------------------------------------------------------
