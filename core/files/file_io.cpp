@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -137,10 +138,16 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
         result.size = size;
         return result;
     }
-    // Read at most one byte past the limit, in case the file grows meanwhile.
-    std::string bytes(static_cast<std::size_t>(max_bytes) + 1, '\0');
+    // Room for one byte more than the file holds, so that a file that grows
+    // meanwhile is noticed; it is then read on, to at most one byte past the limit.
+    const std::size_t limit = static_cast<std::size_t>(max_bytes) + 1;
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() >= limit) break;
+            bytes.resize(std::min(limit, 2 * bytes.size()));
+        }
         const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;

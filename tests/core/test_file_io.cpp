@@ -111,6 +111,34 @@ private slots:
         QVERIFY2(QString::fromStdString(read.reason).startsWith(reason), read.reason.c_str());
     }
 
+    void size_limit_is_inclusive_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("empty") << 0 << true;
+        QTest::newRow("at the limit") << 64 << true;
+        QTest::newRow("one byte over") << 65 << false;
+    }
+    void size_limit_is_inclusive() {
+        QFETCH(int, size);
+        QFETCH(bool, read);
+        const QString path = dir_->filePath("s.ORV");
+        put(path, std::string(static_cast<std::size_t>(size), 'x'));
+        const FileRead result = read_regular_file(local(path), 64);
+        QCOMPARE(result.outcome, read ? FileRead::Outcome::read : FileRead::Outcome::too_large);
+        if (read) QCOMPARE(result.bytes.size(), std::size_t(size));
+    }
+
+    // A file may hold more than its size says (those of /proc say 0): it is read to
+    // its end, and still refused once it passes the limit.
+    void reads_past_the_stated_size() {
+        const FileRead whole = read_regular_file("/proc/self/status", 1 << 20);
+        QCOMPARE(whole.outcome, FileRead::Outcome::read);
+        QVERIFY(whole.bytes.size() > 100);
+        QVERIFY(whole.bytes.find("Name:") == 0);
+        const FileRead cut = read_regular_file("/proc/self/status", 10);
+        QCOMPARE(cut.outcome, FileRead::Outcome::too_large);
+    }
+
     void too_large_is_refused_unread() {
         const QString path = dir_->filePath("big.ORV");
         {
