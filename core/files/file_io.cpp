@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -137,10 +138,16 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
         result.size = size;
         return result;
     }
-    // Read at most one byte past the limit, in case the file grows meanwhile.
-    std::string bytes(static_cast<std::size_t>(max_bytes) + 1, '\0');
+    // Room for one byte more than the file holds, so that a file that grows
+    // meanwhile is noticed; it is then read on, to at most one byte past the limit.
+    const std::size_t limit = static_cast<std::size_t>(max_bytes) + 1;
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() >= limit) break;
+            bytes.resize(std::min(limit, 2 * bytes.size()));
+        }
         const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -161,41 +168,79 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
     return result;
 }
 
-std::string write_file_atomically(const std::string& path, std::string_view bytes) {
-    const std::string target = resolved_target(path);
-    const std::string folder = folder_of(target);
+AtomicFileWriter::~AtomicFileWriter() { cancel(); }
+
+void AtomicFileWriter::cancel() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::string AtomicFileWriter::fail(int error) {
+    cancel();
+    error_ = error;
+    return system_reason(error);
+}
+
+std::string AtomicFileWriter::open(const std::string& path) {
+    cancel();
+    error_ = 0;
+    target_ = resolved_target(path);
+    folder_ = folder_of(target_);
 
     struct stat earlier {};
-    const bool replaces = ::stat(target.c_str(), &earlier) == 0;
-    if (replaces && S_ISDIR(earlier.st_mode)) return system_reason(EISDIR);
+    const bool replaces = ::stat(target_.c_str(), &earlier) == 0;
+    if (replaces && S_ISDIR(earlier.st_mode)) return fail(EISDIR);
 
     std::string temporary;
-    const int created = create_temporary(folder, temporary);
-    if (created < 0) {
-        const int error = -created;
+    const int created = create_temporary(folder_, temporary);
+    if (created < 0) return fail(-created);
+    fd_ = created;
+    temporary_ = std::move(temporary);
+    if (replaces) (void)::fchmod(fd_, earlier.st_mode & 07777);
+    return {};
+}
+
+std::string AtomicFileWriter::write(std::string_view bytes) {
+    if (fd_ < 0) return system_reason(error_ != 0 ? error_ : EBADF);
+    if (const int error = write_all(fd_, bytes)) return fail(error);
+    return {};
+}
+
+std::string AtomicFileWriter::commit() {
+    if (fd_ < 0) return system_reason(error_ != 0 ? error_ : EBADF);
+    // On the disk before it takes the earlier file's place.
+    if (::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(errno);  // NFS and quotas report late
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+    temporary_.clear();
+    // The rename itself on the disk too; a folder that cannot be synced is no failure.
+    Descriptor dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) (void)::fsync(dir.get());
+    return {};
+}
+
+std::string write_file_atomically(const std::string& path, std::string_view bytes) {
+    AtomicFileWriter writer;
+    std::string reason = writer.open(path);
+    if (!reason.empty()) {
+        const int error = writer.error();
         // No new file can be made here; the target itself may still be writable.
         if (error == EACCES || error == EPERM || error == EROFS) {
-            if (replaces && ::access(target.c_str(), W_OK) == 0) {
+            const std::string target = resolved_target(path);
+            struct stat earlier {};
+            if (::stat(target.c_str(), &earlier) == 0 && ::access(target.c_str(), W_OK) == 0) {
                 return write_in_place(target, bytes);
             }
         }
-        return system_reason(error);
+        return reason;
     }
-    Descriptor fd(created);
-    auto give_up = [&](int error) {
-        ::unlink(temporary.c_str());
-        return system_reason(error);
-    };
-    if (replaces) (void)::fchmod(fd.get(), earlier.st_mode & 07777);
-    if (const int error = write_all(fd.get(), bytes)) return give_up(error);
-    // On the disk before it takes the earlier file's place.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) return give_up(errno);
-    if (const int error = fd.close_now()) return give_up(error);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up(errno);
-    // The rename itself on the disk too; a folder that cannot be synced is no failure.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) (void)::fsync(dir.get());
-    return {};
+    reason = writer.write(bytes);
+    if (!reason.empty()) return reason;
+    return writer.commit();
 }
 
 }  // namespace orvel

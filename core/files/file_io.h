@@ -23,6 +23,47 @@ struct FileRead {
 // refused as too large.
 FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes);
 
+// Writes a file in pieces without ever leaving a partial one in its place: the
+// pieces go to a new file with a short name beside the target, which takes the
+// target's place only on commit(), once it is complete and on the disk. Until then
+// the target, if there is one, stays byte for byte as it was; cancel(), a failed
+// write or commit, and destruction without commit remove the new file. The new file
+// keeps the permissions of the file it replaces, and a link is written through to
+// the file it names.
+//
+// Every step returns the system's reason for a failure, or an empty string. After
+// a failure the writer is closed and every later step returns that reason again.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the new file for `path`.
+    std::string open(const std::string& path);
+    std::string write(std::string_view bytes);
+    // Syncs the new file, renames it over the target and syncs the folder.
+    std::string commit();
+    // Removes the new file; the target is left as it was.
+    void cancel();
+
+    bool is_open() const { return fd_ >= 0; }
+    // The system's error number of the last failure, or 0.
+    int error() const { return error_; }
+    // The new file's path while it is open: for removing it from a signal handler.
+    const std::string& temporary_path() const { return temporary_; }
+
+private:
+    std::string fail(int error);
+
+    std::string target_;
+    std::string folder_;
+    std::string temporary_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 // Writes `bytes` to a new file beside `path` and renames it over `path` only once
 // it is complete and on the disk, so that a failure leaves an earlier file byte for
 // byte as it was. The new file keeps the permissions of the file it replaces. The

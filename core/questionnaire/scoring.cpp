@@ -33,6 +33,14 @@ std::vector<int> letters_to_scores(const Answers& responses, const IndexSet& rev
     return scores;
 }
 
+std::size_t answered_count(const Answers& responses) {
+    std::size_t count = 0;
+    for (const std::string& answer : responses) {
+        if (letter_position(answer) >= 0) ++count;
+    }
+    return count;
+}
+
 std::optional<double> mean_score(const std::vector<int>& item_scores) {
     if (item_scores.empty()) return std::nullopt;
     const long long sum = std::accumulate(item_scores.begin(), item_scores.end(), 0LL);

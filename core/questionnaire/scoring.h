@@ -27,6 +27,10 @@ extern const std::vector<int> BENEFIT_PCTS;
 std::vector<int> letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
                                    const IndexSet& exclude_set);
 
+// How many entries are one of the seven capital letters: the answers that the
+// scoring counts (nothing is excluded from the global score).
+std::size_t answered_count(const Answers& responses);
+
 // Mean of the item scores, or nothing when no item counts.
 std::optional<double> mean_score(const std::vector<int>& item_scores);
 

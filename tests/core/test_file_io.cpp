@@ -111,6 +111,34 @@ private slots:
         QVERIFY2(QString::fromStdString(read.reason).startsWith(reason), read.reason.c_str());
     }
 
+    void size_limit_is_inclusive_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("empty") << 0 << true;
+        QTest::newRow("at the limit") << 64 << true;
+        QTest::newRow("one byte over") << 65 << false;
+    }
+    void size_limit_is_inclusive() {
+        QFETCH(int, size);
+        QFETCH(bool, read);
+        const QString path = dir_->filePath("s.ORV");
+        put(path, std::string(static_cast<std::size_t>(size), 'x'));
+        const FileRead result = read_regular_file(local(path), 64);
+        QCOMPARE(result.outcome, read ? FileRead::Outcome::read : FileRead::Outcome::too_large);
+        if (read) QCOMPARE(result.bytes.size(), std::size_t(size));
+    }
+
+    // A file may hold more than its size says (those of /proc say 0): it is read to
+    // its end, and still refused once it passes the limit.
+    void reads_past_the_stated_size() {
+        const FileRead whole = read_regular_file("/proc/self/status", 1 << 20);
+        QCOMPARE(whole.outcome, FileRead::Outcome::read);
+        QVERIFY(whole.bytes.size() > 100);
+        QVERIFY(whole.bytes.find("Name:") == 0);
+        const FileRead cut = read_regular_file("/proc/self/status", 10);
+        QCOMPARE(cut.outcome, FileRead::Outcome::too_large);
+    }
+
     void too_large_is_refused_unread() {
         const QString path = dir_->filePath("big.ORV");
         {
@@ -202,6 +230,107 @@ private slots:
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(status, 0);
         QCOMPARE(slurp(path), std::string("new"));
+    }
+
+    // Written in pieces, the target keeps its earlier bytes until the commit, and
+    // nothing but the target is left afterwards.
+    void writer_puts_the_pieces_in_place_on_commit() {
+        const QString path = dir_->filePath("table.csv");
+        put(path, "earlier");
+        AtomicFileWriter writer;
+        QCOMPARE(writer.open(local(path)), std::string());
+        QCOMPARE(writer.write("one,"), std::string());
+        QCOMPARE(writer.write(""), std::string());
+        QCOMPARE(writer.write("two\r\n"), std::string());
+        QCOMPARE(slurp(path), std::string("earlier"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QCOMPARE(writer.commit(), std::string());
+        QCOMPARE(slurp(path), std::string("one,two\r\n"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"table.csv"});
+    }
+
+    void writer_not_committed_leaves_nothing_data() {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("new file, cancelled") << false << true;
+        QTest::newRow("new file, destroyed") << false << false;
+        QTest::newRow("replacing, cancelled") << true << true;
+        QTest::newRow("replacing, destroyed") << true << false;
+    }
+    void writer_not_committed_leaves_nothing() {
+        QFETCH(bool, earlier);
+        QFETCH(bool, cancel);
+        const QString path = dir_->filePath("table.csv");
+        if (earlier) put(path, "earlier");
+        {
+            AtomicFileWriter writer;
+            QCOMPARE(writer.open(local(path)), std::string());
+            QCOMPARE(writer.write("part of a table"), std::string());
+            if (cancel) {
+                writer.cancel();
+                QVERIFY(!writer.is_open());
+            }
+        }
+        const QStringList left = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, earlier ? QStringList{"table.csv"} : QStringList{});
+        if (earlier) QCOMPARE(slurp(path), std::string("earlier"));
+    }
+
+    void writer_failure_removes_the_new_file_and_sticks() {
+        const QString path = dir_->filePath("table.csv");
+        std::string first;
+        std::string later;
+        {
+            AtomicFileWriter writer;
+            QCOMPARE(writer.open(local(path)), std::string());
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = old;
+            limit.rlim_cur = 4;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            first = writer.write("more than four bytes");
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, handler);
+            QVERIFY(!writer.is_open());
+            later = writer.write("x");
+            QCOMPARE(writer.commit(), first);
+        }
+        QCOMPARE(first, std::string("File too large"));
+        QCOMPARE(later, first);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    void writer_refuses_a_folder_and_a_missing_folder() {
+        AtomicFileWriter writer;
+        QCOMPARE(writer.open(local(dir_->path())), std::string("Is a directory"));
+        QCOMPARE(writer.open(local(dir_->filePath("none/table.csv"))),
+                 std::string("No such file or directory"));
+        QCOMPARE(writer.error(), ENOENT);
+    }
+
+    // Unlike write_file_atomically, the writer never falls back to writing in place:
+    // a failure part of the way must not leave a cut-short file.
+    void writer_never_writes_in_place() {
+        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeOwner | QFile::ReadOther |
+                                                        QFile::ExeOther));
+        const QString folder = dir_->filePath("read-only");
+        QVERIFY(QDir(dir_->path()).mkdir("read-only"));
+        const QString path = folder + "/table.csv";
+        put(path, "earlier");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(
+            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const int status = as_unprivileged_user([&] {
+            AtomicFileWriter writer;
+            return writer.open(local(path)) == "Permission denied" ? 0 : 1;
+        });
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(status, 0);
+        QCOMPARE(slurp(path), std::string("earlier"));
     }
 
 private:

@@ -52,6 +52,29 @@ private slots:
         QCOMPARE(letters_to_scores(longer, FORM_A_REVERSED, {}), (std::vector<int>{99}));
     }
 
+    void answered_count_data() {
+        QTest::addColumn<Answers>("responses");
+        QTest::addColumn<int>("count");
+        QTest::newRow("all blank") << all_of("") << 0;
+        QTest::newRow("nothing at all") << Answers{} << 0;
+        QTest::newRow("every letter") << answers({"A", "B", "C", "D", "E", "F", "G"}) << 7;
+        QTest::newRow("full form") << all_of("D") << 18;
+        QTest::newRow("not answers") << answers({"a", "H", "X", "AB", " A", "A ", "", "-"}) << 0;
+        QTest::newRow("mixed") << answers({"G", "", "b", "C", "h", "A"}) << 3;
+        QTest::newRow("longer than a form") << all_of("B", 20) << 20;
+    }
+    void answered_count() {
+        QFETCH(Answers, responses);
+        QFETCH(int, count);
+        QCOMPARE(orvel::answered_count(responses), std::size_t(count));
+        // The count is exactly what the global score's mean divides by, in either form.
+        for (const char* code : {"A", "B"}) {
+            const Form form = form_for_code(code);
+            QCOMPARE(letters_to_scores(responses, form.reversed, form.global_exclude).size(),
+                     std::size_t(count));
+        }
+    }
+
     void global_scores_data() {
         QTest::addColumn<Answers>("unaided");
         QTest::addColumn<Answers>("aided");
