@@ -1,0 +1,153 @@
+// orvel-score: scores many ORVEL session files into one table.
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/csv.h"
+#include "cli/ordered_runner.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "cli/score_task.h"
+#include "cli/walk.h"
+
+namespace {
+
+using namespace orvel::cli;
+
+constexpr int EXIT_ALL_READ = 0;
+constexpr int EXIT_SOME_REFUSED = 1;
+constexpr int EXIT_USAGE_OR_OUTPUT = 2;
+
+void say(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+unsigned cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A standard descriptor that is closed gets /dev/null, so that no file opened
+// later takes its number. Returns whether standard output was open.
+bool guard_standard_descriptors() {
+    bool output_open = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        if (fd == STDOUT_FILENO) output_open = false;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    return output_open;
+}
+
+// The unfinished -o file, removed when the run is interrupted.
+std::atomic<const char*> unfinished_file{nullptr};
+
+void on_interrupt(int signal) {
+    if (const char* path = unfinished_file.load()) ::unlink(path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+int usage_error(const std::string& message) {
+    say("orvel-score: " + message + "\nTry 'orvel-score --help' for more information.\n");
+    return EXIT_USAGE_OR_OUTPUT;
+}
+
+// --help and --version go to standard output, which may fail as well.
+int print(const std::string& text) {
+    TableOutput out;
+    out.use_standard_output();
+    if (out.write(text) && out.finish()) return EXIT_ALL_READ;
+    say("orvel-score: " + out.failure() + "\n");
+    return EXIT_USAGE_OR_OUTPUT;
+}
+
+std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 64 * jobs); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe is a failed write, reported as such, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool output_open = guard_standard_descriptors();
+
+    const unsigned default_jobs = cores();
+    const ParsedArguments parsed =
+        parse_arguments(std::vector<std::string>(argv + 1, argv + argc), default_jobs);
+    if (!parsed.arguments) return usage_error(parsed.error);
+    const Arguments& args = *parsed.arguments;
+    if (args.help) return print(help_text(default_jobs));
+    if (args.version) return print("orvel-score " ORVEL_VERSION "\n");
+
+    TableOutput out;
+    if (args.output) {
+        const std::string reason = out.open_file(*args.output);
+        if (!reason.empty()) {
+            say("orvel-score: cannot write the table to " + *args.output + ": " + reason + "\n");
+            return EXIT_USAGE_OR_OUTPUT;
+        }
+        unfinished_file = out.temporary_path().c_str();
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, on_interrupt);
+    } else {
+        if (!output_open) {
+            say("orvel-score: cannot write the table: standard output is closed\n");
+            return EXIT_USAGE_OR_OUTPUT;
+        }
+        out.use_standard_output();
+    }
+    if (args.format == Format::csv) out.write(csv_header());
+
+    Progress progress(::isatty(STDERR_FILENO) == 1);
+    RunCounts last;
+    RunSteps steps;
+    steps.produce = [&args](const std::function<bool(Task &&)>& push) {
+        walk_paths(args.paths, [&push](WalkEntry&& entry) {
+            return push({std::move(entry.path), std::move(entry.failure)});
+        });
+    };
+    steps.work = [&args](const Task& task) { return score_task(task, args.format); };
+    steps.deliver = [&](Outcome&& outcome) {
+        if (!outcome.message.empty()) {
+            progress.note_refused();
+            progress.clear();
+            say(outcome.message);
+        }
+        return outcome.record.empty() || out.write(outcome.record);
+    };
+    steps.tick = [&](const RunCounts& counts) {
+        last = counts;
+        progress.update(counts);
+    };
+    const bool completed = run_in_order(args.jobs, window_for(args.jobs), steps);
+
+    const bool written = completed && out.finish();
+    unfinished_file = nullptr;
+    if (!written) {
+        out.cancel();
+        progress.clear();
+        say("orvel-score: " + out.failure() + "\n");
+        return EXIT_USAGE_OR_OUTPUT;
+    }
+    progress.finish(last);
+    return progress.refused() == 0 ? EXIT_ALL_READ : EXIT_SOME_REFUSED;
+}
