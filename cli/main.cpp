@@ -82,7 +82,10 @@ int print(const std::string& text) {
     return EXIT_USAGE_OR_OUTPUT;
 }
 
-std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 64 * jobs); }
+// How many files the workers may run ahead of the table. Large enough that a
+// worker or the writer losing the processor for a while does not stall the
+// others; bounded, so that memory does not grow with the number of files.
+std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 512 * jobs); }
 
 }  // namespace
 
@@ -125,14 +128,14 @@ int main(int argc, char** argv) {
             return push({std::move(entry.path), std::move(entry.failure)});
         });
     };
-    steps.work = [&args](const Task& task) { return score_task(task, args.format); };
+    steps.work = [&args](const Task& task, Outcome& into) { score_task(task, args.format, into); };
     steps.deliver = [&](Outcome&& outcome) {
-        if (!outcome.message.empty()) {
-            progress.note_refused();
+        if (!outcome.messages.empty()) {
+            progress.note_refused(outcome.refused);
             progress.clear();
-            say(outcome.message);
+            say(outcome.messages);
         }
-        return outcome.record.empty() || out.write(outcome.record);
+        return outcome.records.empty() || out.write(outcome.records);
     };
     steps.tick = [&](const RunCounts& counts) {
         last = counts;

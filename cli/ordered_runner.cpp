@@ -1,5 +1,6 @@
 #include "cli/ordered_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -12,22 +13,39 @@
 namespace orvel::cli {
 namespace {
 
+// Tasks travel in chunks, so that the threads meet once per chunk rather than
+// once per file: waking a thread costs more than scoring a small file.
+constexpr std::size_t CHUNK = 32;
+
+struct Chunk {
+    std::uint64_t sequence = 0;
+    std::vector<Task> tasks;
+};
+
 class Run {
 public:
-    Run(std::size_t window, const RunSteps& steps)
-        : window_(window), steps_(steps), slots_(window) {}
+    Run(unsigned jobs, std::size_t window, const RunSteps& steps)
+        : window_((window + CHUNK - 1) / CHUNK),
+          ahead_(std::min<std::size_t>(window_, 4 * std::size_t{jobs})),
+          steps_(steps),
+          slots_(window_) {}
 
     // The producer's thread.
     void produce() {
+        std::vector<Task> chunk;
+        chunk.reserve(CHUNK);
+        auto push = [&](Task&& task) {
+            chunk.push_back(std::move(task));
+            return chunk.size() < CHUNK || hand_over(chunk);
+        };
         try {
-            steps_.produce([this](Task&& task) { return push(std::move(task)); });
+            steps_.produce(push);
         } catch (const std::exception& error) {
-            // The files found so far are scored; the rest are said to be missing.
-            try {
-                push({"orvel-score", std::string("the search for files stopped: ") + error.what()});
-            } catch (...) {
-            }
+            // The files found so far are scored; the line says the rest are missing.
+            chunk.push_back(
+                {"orvel-score", std::string("the search for files stopped: ") + error.what()});
         }
+        if (!chunk.empty()) hand_over(chunk);
         std::lock_guard lock(mutex_);
         all_found_ = true;
         work_ready_.notify_all();
@@ -37,56 +55,57 @@ public:
     // A worker's thread.
     void work() {
         for (;;) {
-            Task task;
-            std::uint64_t sequence = 0;
+            Chunk chunk;
             {
                 std::unique_lock lock(mutex_);
                 work_ready_.wait(lock, [this] {
-                    return stopped_ || (!waiting_.empty() && taken_ < delivered_ + window_) ||
+                    return stopped_ ||
+                           (!waiting_.empty() &&
+                            waiting_.front().sequence < delivered_ + window_) ||
                            (all_found_ && waiting_.empty());
                 });
                 if (stopped_ || waiting_.empty()) return;
-                task = std::move(waiting_.front());
+                chunk = std::move(waiting_.front());
                 waiting_.pop_front();
-                sequence = taken_++;
                 space_.notify_one();
             }
-            Outcome outcome = outcome_of(task);
+            Outcome outcome;
+            for (const Task& task : chunk.tasks) add_outcome(task, outcome);
             std::lock_guard lock(mutex_);
-            Slot& slot = slots_[sequence % window_];
-            slot.outcome = std::move(outcome);
-            if (sequence == delivered_) outcome_ready_.notify_one();
+            slots_[chunk.sequence % window_] = Slot{std::move(outcome), chunk.tasks.size()};
+            if (chunk.sequence == delivered_) outcome_ready_.notify_one();
         }
     }
 
     // The calling thread: hands the outcomes on in order.
     bool deliver() {
-        std::vector<Outcome> ready;
+        std::vector<Slot> ready;
         for (;;) {
             bool finished = false;
             RunCounts counts;
             {
                 std::unique_lock lock(mutex_);
                 outcome_ready_.wait_for(lock, std::chrono::milliseconds(100), [this] {
-                    return next_slot().outcome.has_value() || (all_found_ && delivered_ == found_);
+                    return next_slot().has_value() || (all_found_ && delivered_ == chunks_);
                 });
-                while (next_slot().outcome) {
-                    ready.push_back(std::move(*next_slot().outcome));
-                    next_slot().outcome.reset();
+                while (next_slot()) {
+                    ready.push_back(std::move(*next_slot()));
+                    next_slot().reset();
                     ++delivered_;
                 }
                 if (!ready.empty()) work_ready_.notify_all();  // the window moved on
-                finished = all_found_ && delivered_ == found_;
-                counts = {delivered_ - ready.size(), found_, all_found_};
+                finished = all_found_ && delivered_ == chunks_;
+                counts = {done_, found_, all_found_};
             }
-            for (Outcome& outcome : ready) {
-                if (!steps_.deliver(std::move(outcome))) {
+            for (Slot& slot : ready) {
+                if (!steps_.deliver(std::move(slot.outcome))) {
                     stop();
                     return false;
                 }
-                ++counts.done;
+                counts.done += slot.tasks;
             }
             ready.clear();
+            done_ = counts.done;
             if (steps_.tick) steps_.tick(counts);
             if (finished) return true;
         }
@@ -100,44 +119,48 @@ public:
     }
 
 private:
-    struct Slot {
-        std::optional<Outcome> outcome;
-    };
-
-    bool push(Task&& task) {
+    bool hand_over(std::vector<Task>& tasks) {
         std::unique_lock lock(mutex_);
-        space_.wait(lock, [this] { return stopped_ || waiting_.size() < window_; });
+        space_.wait(lock, [this] { return stopped_ || waiting_.size() < ahead_; });
         if (stopped_) return false;
-        waiting_.push_back(std::move(task));
-        ++found_;
+        found_ += tasks.size();
+        waiting_.push_back({chunks_++, std::move(tasks)});
+        tasks.clear();
+        tasks.reserve(CHUNK);
         work_ready_.notify_one();
         return true;
     }
 
-    Outcome outcome_of(const Task& task) {
+    void add_outcome(const Task& task, Outcome& into) {
         try {
-            return steps_.work(task);
+            steps_.work(task, into);
         } catch (const std::exception& error) {
-            return {{}, task.path + ": " + error.what() + "\n"};
-        } catch (...) {
-            return {{}, task.path + ": could not be scored\n"};
+            into.messages += task.path + ": " + error.what() + "\n";
+            ++into.refused;
         }
     }
 
-    Slot& next_slot() { return slots_[delivered_ % window_]; }
+    struct Slot {
+        Outcome outcome;
+        std::size_t tasks = 0;
+    };
 
-    const std::size_t window_;
+    std::optional<Slot>& next_slot() { return slots_[delivered_ % window_]; }
+
+    const std::size_t window_;  // in chunks, taken and not yet handed on
+    const std::size_t ahead_;   // in chunks, made and not yet taken
     const RunSteps& steps_;
 
     std::mutex mutex_;
-    std::condition_variable work_ready_;     // workers wait for a task in the window
+    std::condition_variable work_ready_;     // workers wait for a chunk in the window
     std::condition_variable space_;          // the producer waits for room
-    std::condition_variable outcome_ready_;  // the caller waits for the next outcome
-    std::deque<Task> waiting_;
-    std::vector<Slot> slots_;
-    std::uint64_t found_ = 0;      // tasks pushed
-    std::uint64_t taken_ = 0;      // tasks taken by workers
-    std::uint64_t delivered_ = 0;  // outcomes handed on
+    std::condition_variable outcome_ready_;  // the caller waits for the next outcomes
+    std::deque<Chunk> waiting_;
+    std::vector<std::optional<Slot>> slots_;
+    std::uint64_t found_ = 0;      // tasks handed over
+    std::uint64_t chunks_ = 0;     // chunks handed over
+    std::uint64_t delivered_ = 0;  // chunks handed on
+    std::uint64_t done_ = 0;       // outcomes handed on; the calling thread's alone
     bool all_found_ = false;
     bool stopped_ = false;
 };
@@ -145,12 +168,14 @@ private:
 }  // namespace
 
 bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps) {
-    Run run(window < 1 ? 1 : window, steps);
+    jobs = std::max(1u, jobs);
+    Run run(jobs, std::max<std::size_t>(1, window), steps);
     std::thread producer([&run] { run.produce(); });
     std::vector<std::thread> workers;
     workers.reserve(jobs);
-    for (unsigned i = 0; i < (jobs < 1 ? 1 : jobs); ++i)
+    for (unsigned i = 0; i < jobs; ++i) {
         workers.emplace_back([&run] { run.work(); });
+    }
     const bool completed = run.deliver();
     run.stop();
     producer.join();

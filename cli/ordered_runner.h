@@ -14,10 +14,12 @@ struct Task {
     std::string failure;
 };
 
-// What one task gave: a record of the table, or a line for standard error.
+// What a run of consecutive tasks gave: their records of the table one after
+// another, and their lines for standard error.
 struct Outcome {
-    std::string record;
-    std::string message;
+    std::string records;
+    std::string messages;
+    std::uint64_t refused = 0;  // tasks that gave a line and no record
 };
 
 struct RunCounts {
@@ -30,9 +32,9 @@ struct RunSteps {
     // Makes the tasks, on a thread of its own, through `push`; push returns
     // false once the run stops, and the producer should then return.
     std::function<void(const std::function<bool(Task&&)>& push)> produce;
-    // Turns a task into its outcome, on one of the worker threads at a time.
-    std::function<Outcome(const Task&)> work;
-    // Takes each outcome in the order of the tasks, on the calling thread;
+    // Adds a task's record or line to `into`, on one of the worker threads.
+    std::function<void(const Task&, Outcome& into)> work;
+    // Takes the outcomes in the order of the tasks, on the calling thread;
     // returns false to stop the run.
     std::function<bool(Outcome&&)> deliver;
     // Called on the calling thread between deliveries and at least every 100 ms.
@@ -40,7 +42,7 @@ struct RunSteps {
 };
 
 // `jobs` workers, and at most `window` tasks taken ahead of the next outcome to
-// hand on (plus as many made and waiting). Returns false when deliver stopped it.
+// hand on, plus a few made and waiting. Returns false when deliver stopped it.
 bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps);
 
 }  // namespace orvel::cli

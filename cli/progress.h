@@ -18,7 +18,7 @@ public:
     // `shown` is whether standard error is a terminal.
     explicit Progress(bool shown, Clock::time_point start = Clock::now());
 
-    void note_refused() { ++refused_; }
+    void note_refused(std::uint64_t count) { refused_ += count; }
     std::uint64_t refused() const { return refused_; }
 
     // Rewrites the line, at most ten times a second.

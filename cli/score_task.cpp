@@ -20,21 +20,23 @@ std::string refusal_line(std::string_view path, std::string_view reason) {
     return line;
 }
 
-Outcome score_task(const Task& task, Format format) {
-    if (!task.failure.empty()) return {{}, refusal_line(task.path, task.failure)};
+void score_task(const Task& task, Format format, Outcome& into) {
+    auto refuse = [&](std::string_view reason) {
+        into.messages += refusal_line(task.path, reason);
+        ++into.refused;
+    };
+    if (!task.failure.empty()) return refuse(task.failure);
     try {
         const SessionRead read = read_session_file(task.path);
-        if (!read.record) return {{}, refusal_line(task.path, read.reason)};
+        if (!read.record) return refuse(read.reason);
         const Row row = session_row(task.path, *read.record);
-        Outcome outcome;
         if (format == Format::csv) {
-            append_csv_record(outcome.record, row);
+            append_csv_record(into.records, row);
         } else {
-            append_jsonl_record(outcome.record, row);
+            append_jsonl_record(into.records, row);
         }
-        return outcome;
     } catch (const std::exception& error) {
-        return {{}, refusal_line(task.path, std::string("could not be scored: ") + error.what())};
+        refuse(std::string("could not be scored: ") + error.what());
     }
 }
 

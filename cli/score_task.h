@@ -10,9 +10,9 @@
 
 namespace orvel::cli {
 
-// Reads the file with the Open tab's reader and checks, scores it and writes its
-// record in `format`.
-Outcome score_task(const Task& task, Format format);
+// Reads the file with the Open tab's reader and checks, scores it and adds its
+// record in `format` to `into`, or the line that says why it was refused.
+void score_task(const Task& task, Format format, Outcome& into);
 
 // "PATH: reason" and a line feed. The path is shown with U+FFFD for bytes that are
 // not UTF-8 and "?" for control characters, so that it keeps to one line.
