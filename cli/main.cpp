@@ -1,6 +1,7 @@
 // orvel-score: scores many ORVEL session files into one table.
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +60,8 @@ bool guard_standard_descriptors() {
     return output_open;
 }
 
-// The unfinished -o file, removed when the run is interrupted.
+// The unfinished -o file, removed when the run is interrupted by one of these.
+constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<const char*> unfinished_file{nullptr};
 
 void on_interrupt(int signal) {
@@ -104,13 +106,23 @@ int main(int argc, char** argv) {
 
     TableOutput out;
     if (args.output) {
+        // The signals wait while the file is made and noted, so that none can
+        // end the program with the file made but not yet noted for removal.
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        for (const int signal : INTERRUPTS) {
+            sigaddset(&interrupts, signal);
+            std::signal(signal, on_interrupt);
+        }
+        sigset_t before;
+        ::sigprocmask(SIG_BLOCK, &interrupts, &before);
         const std::string reason = out.open_file(*args.output);
+        if (reason.empty()) unfinished_file = out.temporary_path().c_str();
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         if (!reason.empty()) {
             say("orvel-score: cannot write the table to " + *args.output + ": " + reason + "\n");
             return EXIT_USAGE_OR_OUTPUT;
         }
-        unfinished_file = out.temporary_path().c_str();
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, on_interrupt);
     } else {
         if (!output_open) {
             say("orvel-score: cannot write the table: standard output is closed\n");

@@ -361,6 +361,34 @@ private slots:
                  (QStringList{"root", "scores.csv"}));
     }
 
+    // Interrupted while it writes -o, the program removes its unfinished file.
+    void interrupted_run_leaves_no_file() {
+        put(dir_->filePath("scores.csv"), "an earlier table");
+        for (int i = 0; i < 2000; ++i) put(dir_->filePath(QString("in/s%1.ORV").arg(i)), "{");
+        // Standard error is a pipe read only at the end: the refusals fill it, and
+        // the run waits there with its file unfinished.
+        int err[2];
+        QCOMPARE(pipe(err), 0);
+        QProcess process;
+        process.setWorkingDirectory(dir_->path());
+        process.setChildProcessModifier([&] { dup2(err[1], STDERR_FILENO); });
+        process.start(ORVEL_SCORE_PROGRAM, {"-o", "scores.csv", "in"});
+        QVERIFY(process.waitForStarted());
+        close(err[1]);
+        const QDir dir(dir_->path());
+        QTRY_COMPARE_WITH_TIMEOUT(dir.entryList({".orvel-*"}, QDir::Files | QDir::Hidden).size(),
+                                  qsizetype(1), 10000);
+        kill(static_cast<pid_t>(process.processId()), SIGINT);
+        char buffer[65536];
+        while (read(err[0], buffer, sizeof buffer) > 0) {
+        }
+        close(err[0]);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"scores.csv"});
+        QCOMPARE(slurp(dir_->filePath("scores.csv")), QByteArray("an earlier table"));
+    }
+
     void formula_guard_data() {
         QTest::addColumn<QByteArray>("name");   // as the JSON text holds it
         QTest::addColumn<QByteArray>("field");  // as the CSV holds it
