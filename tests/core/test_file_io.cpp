@@ -51,6 +51,22 @@ int as_unprivileged_user(Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
+// Runs `body` with files limited to `bytes`, a write past the limit failing with
+// "File too large" rather than ending the process.
+template <typename Body>
+auto with_file_size_limit(rlim_t bytes, Body body) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    auto result = body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    return result;
+}
+
 }  // namespace
 
 class TestFileIo : public QObject {
@@ -185,18 +201,8 @@ private slots:
     void failed_write_leaves_the_earlier_file() {
         const QString path = dir_->filePath("s.ORV");
         put(path, "earlier");
-        std::string reason;
-        {
-            rlimit old{};
-            getrlimit(RLIMIT_FSIZE, &old);
-            auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = old;
-            limit.rlim_cur = 4;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-            reason = write_file_atomically(local(path), "a longer session text");
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, handler);
-        }
+        const std::string reason = with_file_size_limit(
+            4, [&] { return write_file_atomically(local(path), "a longer session text"); });
         QCOMPARE(reason, std::string("File too large"));
         QCOMPARE(slurp(path), std::string("earlier"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.ORV"});
@@ -210,24 +216,15 @@ private slots:
     // A folder the user may not write in, holding a file the user may: the file is
     // written in place. A new file there is still refused.
     void writes_in_place_where_no_new_file_can_be_made() {
-        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ExeOwner | QFile::ReadOther |
-                                                        QFile::ExeOther));
-        const QString folder = dir_->filePath("read-only");
-        QVERIFY(QDir(dir_->path()).mkdir("read-only"));
-        const QString path = folder + "/s.ORV";
-        put(path, "earlier");
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
-        QVERIFY(QFile::setPermissions(
-            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const QString path = file_in_read_only_folder("s.ORV");
+        const QString folder = QFileInfo(path).path();
         const int status = as_unprivileged_user([&] {
             if (write_file_atomically(local(path), "new") != "") return 1;
             if (write_file_atomically(local(folder + "/other.ORV"), "x") != "Permission denied")
                 return 2;
             return 0;
         });
-        QVERIFY(
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writable_again(folder);
         QCOMPARE(status, 0);
         QCOMPARE(slurp(path), std::string("new"));
     }
@@ -284,15 +281,7 @@ private slots:
         {
             AtomicFileWriter writer;
             QCOMPARE(writer.open(local(path)), std::string());
-            rlimit old{};
-            getrlimit(RLIMIT_FSIZE, &old);
-            auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = old;
-            limit.rlim_cur = 4;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-            first = writer.write("more than four bytes");
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, handler);
+            first = with_file_size_limit(4, [&] { return writer.write("more than four bytes"); });
             QVERIFY(!writer.is_open());
             later = writer.write("x");
             QCOMPARE(writer.commit(), first);
@@ -313,27 +302,37 @@ private slots:
     // Unlike write_file_atomically, the writer never falls back to writing in place:
     // a failure part of the way must not leave a cut-short file.
     void writer_never_writes_in_place() {
-        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ExeOwner | QFile::ReadOther |
-                                                        QFile::ExeOther));
-        const QString folder = dir_->filePath("read-only");
-        QVERIFY(QDir(dir_->path()).mkdir("read-only"));
-        const QString path = folder + "/table.csv";
-        put(path, "earlier");
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
-        QVERIFY(QFile::setPermissions(
-            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const QString path = file_in_read_only_folder("table.csv");
         const int status = as_unprivileged_user([&] {
             AtomicFileWriter writer;
             return writer.open(local(path)) == "Permission denied" ? 0 : 1;
         });
-        QVERIFY(
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writable_again(QFileInfo(path).path());
         QCOMPARE(status, 0);
         QCOMPARE(slurp(path), std::string("earlier"));
     }
 
 private:
+    // A file anyone may write, with "earlier" in it, in a folder no one but its
+    // owner may write in (and the owner gives up root in as_unprivileged_user).
+    QString file_in_read_only_folder(const QString& name) {
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther);
+        const QString folder = dir_->filePath("read-only");
+        QDir(dir_->path()).mkdir("read-only");
+        const QString path = folder + "/" + name;
+        put(path, "earlier");
+        QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
+        QFile::setPermissions(
+            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        return path;
+    }
+
+    // So that the temporary folder can be removed.
+    static void writable_again(const QString& folder) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

@@ -1,0 +1,168 @@
+// orvel-score: scores many ORVEL session files into one table.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/csv.h"
+#include "cli/ordered_runner.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "cli/score_task.h"
+#include "cli/walk.h"
+
+namespace {
+
+using namespace orvel::cli;
+
+constexpr int EXIT_ALL_READ = 0;
+constexpr int EXIT_SOME_REFUSED = 1;
+constexpr int EXIT_USAGE_OR_OUTPUT = 2;
+
+void say(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+unsigned cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A standard descriptor that is closed gets /dev/null, so that no file opened
+// later takes its number. Returns whether standard output was open.
+bool guard_standard_descriptors() {
+    bool output_open = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        if (fd == STDOUT_FILENO) output_open = false;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    return output_open;
+}
+
+// The unfinished -o file, removed when the run is interrupted by one of these.
+constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<const char*> unfinished_file{nullptr};
+
+void on_interrupt(int signal) {
+    if (const char* path = unfinished_file.load()) ::unlink(path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+int usage_error(const std::string& message) {
+    say("orvel-score: " + message + "\nTry 'orvel-score --help' for more information.\n");
+    return EXIT_USAGE_OR_OUTPUT;
+}
+
+// --help and --version go to standard output, which may fail as well.
+int print(const std::string& text) {
+    TableOutput out;
+    out.use_standard_output();
+    if (out.write(text) && out.finish()) return EXIT_ALL_READ;
+    say("orvel-score: " + out.failure() + "\n");
+    return EXIT_USAGE_OR_OUTPUT;
+}
+
+// How many files the workers may run ahead of the table. Large enough that a
+// worker or the writer losing the processor for a while does not stall the
+// others; bounded, so that memory does not grow with the number of files.
+std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 512 * jobs); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe is a failed write, reported as such, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool output_open = guard_standard_descriptors();
+
+    const unsigned default_jobs = cores();
+    const ParsedArguments parsed =
+        parse_arguments(std::vector<std::string>(argv + 1, argv + argc), default_jobs);
+    if (!parsed.arguments) return usage_error(parsed.error);
+    const Arguments& args = *parsed.arguments;
+    if (args.help) return print(help_text(default_jobs));
+    if (args.version) return print("orvel-score " ORVEL_VERSION "\n");
+
+    TableOutput out;
+    if (args.output) {
+        // The signals wait while the file is made and noted, so that none can
+        // end the program with the file made but not yet noted for removal.
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        for (const int signal : INTERRUPTS) {
+            sigaddset(&interrupts, signal);
+            std::signal(signal, on_interrupt);
+        }
+        sigset_t before;
+        ::sigprocmask(SIG_BLOCK, &interrupts, &before);
+        const std::string reason = out.open_file(*args.output);
+        if (reason.empty()) unfinished_file = out.temporary_path().c_str();
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (!reason.empty()) {
+            say("orvel-score: cannot write the table to " + *args.output + ": " + reason + "\n");
+            return EXIT_USAGE_OR_OUTPUT;
+        }
+    } else {
+        if (!output_open) {
+            say("orvel-score: cannot write the table: standard output is closed\n");
+            return EXIT_USAGE_OR_OUTPUT;
+        }
+        out.use_standard_output();
+    }
+    if (args.format == Format::csv) out.write(csv_header());
+
+    Progress progress(::isatty(STDERR_FILENO) == 1);
+    RunCounts last;
+    RunSteps steps;
+    steps.produce = [&args](const std::function<bool(Task &&)>& push) {
+        walk_paths(args.paths, [&push](WalkEntry&& entry) {
+            return push({std::move(entry.path), std::move(entry.failure)});
+        });
+    };
+    steps.work = [&args](const Task& task, Outcome& into) { score_task(task, args.format, into); };
+    steps.deliver = [&](Outcome&& outcome) {
+        if (!outcome.messages.empty()) {
+            progress.note_refused(outcome.refused);
+            progress.clear();
+            say(outcome.messages);
+        }
+        return outcome.records.empty() || out.write(outcome.records);
+    };
+    steps.tick = [&](const RunCounts& counts) {
+        last = counts;
+        progress.update(counts);
+    };
+    const bool completed = run_in_order(args.jobs, window_for(args.jobs), steps);
+
+    const bool written = completed && out.finish();
+    unfinished_file = nullptr;
+    if (!written) {
+        out.cancel();
+        progress.clear();
+        say("orvel-score: " + out.failure() + "\n");
+        return EXIT_USAGE_OR_OUTPUT;
+    }
+    progress.finish(last);
+    return progress.refused() == 0 ? EXIT_ALL_READ : EXIT_SOME_REFUSED;
+}

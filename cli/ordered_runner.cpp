@@ -1,0 +1,186 @@
+#include "cli/ordered_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace orvel::cli {
+namespace {
+
+// Tasks travel in chunks, so that the threads meet once per chunk rather than
+// once per file: waking a thread costs more than scoring a small file.
+constexpr std::size_t CHUNK = 32;
+
+struct Chunk {
+    std::uint64_t sequence = 0;
+    std::vector<Task> tasks;
+};
+
+class Run {
+public:
+    Run(unsigned jobs, std::size_t window, const RunSteps& steps)
+        : window_((window + CHUNK - 1) / CHUNK),
+          ahead_(std::min<std::size_t>(window_, 4 * std::size_t{jobs})),
+          steps_(steps),
+          slots_(window_) {}
+
+    // The producer's thread.
+    void produce() {
+        std::vector<Task> chunk;
+        chunk.reserve(CHUNK);
+        auto push = [&](Task&& task) {
+            chunk.push_back(std::move(task));
+            return chunk.size() < CHUNK || hand_over(chunk);
+        };
+        try {
+            steps_.produce(push);
+        } catch (const std::exception& error) {
+            // The files found so far are scored; the line says the rest are missing.
+            chunk.push_back(
+                {"orvel-score", std::string("the search for files stopped: ") + error.what()});
+        }
+        if (!chunk.empty()) hand_over(chunk);
+        std::lock_guard lock(mutex_);
+        all_found_ = true;
+        work_ready_.notify_all();
+        outcome_ready_.notify_one();
+    }
+
+    // A worker's thread.
+    void work() {
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock lock(mutex_);
+                work_ready_.wait(lock, [this] {
+                    return stopped_ ||
+                           (!waiting_.empty() &&
+                            waiting_.front().sequence < delivered_ + window_) ||
+                           (all_found_ && waiting_.empty());
+                });
+                if (stopped_ || waiting_.empty()) return;
+                chunk = std::move(waiting_.front());
+                waiting_.pop_front();
+                space_.notify_one();
+            }
+            Outcome outcome;
+            for (const Task& task : chunk.tasks) add_outcome(task, outcome);
+            std::lock_guard lock(mutex_);
+            slots_[chunk.sequence % window_] = Slot{std::move(outcome), chunk.tasks.size()};
+            if (chunk.sequence == delivered_) outcome_ready_.notify_one();
+        }
+    }
+
+    // The calling thread: hands the outcomes on in order.
+    bool deliver() {
+        std::vector<Slot> ready;
+        for (;;) {
+            bool finished = false;
+            RunCounts counts;
+            {
+                std::unique_lock lock(mutex_);
+                outcome_ready_.wait_for(lock, std::chrono::milliseconds(100), [this] {
+                    return next_slot().has_value() || (all_found_ && delivered_ == chunks_);
+                });
+                while (next_slot()) {
+                    ready.push_back(std::move(*next_slot()));
+                    next_slot().reset();
+                    ++delivered_;
+                }
+                if (!ready.empty()) work_ready_.notify_all();  // the window moved on
+                finished = all_found_ && delivered_ == chunks_;
+                counts = {done_, found_, all_found_};
+            }
+            for (Slot& slot : ready) {
+                if (!steps_.deliver(std::move(slot.outcome))) {
+                    stop();
+                    return false;
+                }
+                counts.done += slot.tasks;
+            }
+            ready.clear();
+            done_ = counts.done;
+            if (steps_.tick) steps_.tick(counts);
+            if (finished) return true;
+        }
+    }
+
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        work_ready_.notify_all();
+        space_.notify_all();
+    }
+
+private:
+    bool hand_over(std::vector<Task>& tasks) {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [this] { return stopped_ || waiting_.size() < ahead_; });
+        if (stopped_) return false;
+        found_ += tasks.size();
+        waiting_.push_back({chunks_++, std::move(tasks)});
+        tasks.clear();
+        tasks.reserve(CHUNK);
+        work_ready_.notify_one();
+        return true;
+    }
+
+    void add_outcome(const Task& task, Outcome& into) {
+        try {
+            steps_.work(task, into);
+        } catch (const std::exception& error) {
+            into.messages += task.path + ": " + error.what() + "\n";
+            ++into.refused;
+        }
+    }
+
+    struct Slot {
+        Outcome outcome;
+        std::size_t tasks = 0;
+    };
+
+    std::optional<Slot>& next_slot() { return slots_[delivered_ % window_]; }
+
+    const std::size_t window_;  // in chunks, taken and not yet handed on
+    const std::size_t ahead_;   // in chunks, made and not yet taken
+    const RunSteps& steps_;
+
+    std::mutex mutex_;
+    std::condition_variable work_ready_;     // workers wait for a chunk in the window
+    std::condition_variable space_;          // the producer waits for room
+    std::condition_variable outcome_ready_;  // the caller waits for the next outcomes
+    std::deque<Chunk> waiting_;
+    std::vector<std::optional<Slot>> slots_;
+    std::uint64_t found_ = 0;      // tasks handed over
+    std::uint64_t chunks_ = 0;     // chunks handed over
+    std::uint64_t delivered_ = 0;  // chunks handed on
+    std::uint64_t done_ = 0;       // outcomes handed on; the calling thread's alone
+    bool all_found_ = false;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps) {
+    jobs = std::max(1u, jobs);
+    Run run(jobs, std::max<std::size_t>(1, window), steps);
+    std::thread producer([&run] { run.produce(); });
+    std::vector<std::thread> workers;
+    workers.reserve(jobs);
+    for (unsigned i = 0; i < jobs; ++i) {
+        workers.emplace_back([&run] { run.work(); });
+    }
+    const bool completed = run.deliver();
+    run.stop();
+    producer.join();
+    for (std::thread& worker : workers) worker.join();
+    return completed;
+}
+
+}  // namespace orvel::cli

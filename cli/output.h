@@ -1,0 +1,42 @@
+// Where the table goes: standard output, or a file that replaces its target only
+// once the whole table is written. Written in large pieces; the first failure is
+// kept and every later write does nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/files/file_io.h"
+
+namespace orvel::cli {
+
+class TableOutput {
+public:
+    // Starts the file for -o FILE; the system's reason when it cannot be made.
+    std::string open_file(const std::string& path);
+    void use_standard_output();
+
+    // False once writing has failed.
+    bool write(std::string_view bytes);
+    // Writes what is left and, for a file, puts it in place.
+    bool finish();
+    // Removes a file not yet in place.
+    void cancel();
+
+    // "cannot write the table to standard output: Broken pipe"
+    const std::string& failure() const { return failure_; }
+    // The unfinished file, while there is one.
+    const std::string& temporary_path() const { return file_.temporary_path(); }
+
+private:
+    bool flush();
+    bool fail(const std::string& reason);
+
+    std::string name_;  // "standard output" or the file's name
+    bool to_file_ = false;
+    AtomicFileWriter file_;
+    std::string buffer_;
+    std::string failure_;
+};
+
+}  // namespace orvel::cli

@@ -1,0 +1,573 @@
+// orvel-score run as the real program: which files it finds and in what order,
+// the exact table it writes, its exit statuses and its conduct with odd files and
+// outputs.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Ran {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs orvel-score in `folder` with `arguments`. `in_child` runs in the child
+// before the program starts (closing or replacing its standard output, limits).
+Ran run(const QString& folder, const QStringList& arguments,
+        std::function<void()> in_child = nullptr) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    if (in_child) process.setChildProcessModifier(in_child);
+    process.start(ORVEL_SCORE_PROGRAM, arguments);
+    Ran ran;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ran.err = "orvel-score did not finish";
+        return ran;
+    }
+    ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    ran.out = process.readAllStandardOutput();
+    ran.err = process.readAllStandardError();
+    return ran;
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray slurp(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return file.readAll();
+}
+
+QStringList lines(const QByteArray& text) {
+    QStringList all = QString::fromUtf8(text).split('\n');
+    if (!all.isEmpty() && all.last().isEmpty()) all.removeLast();
+    return all;
+}
+
+const QByteArray HEADER =
+    "file,last_name,first_name,date_of_birth,test_date,gender,clinician,form,layout,test_type,"
+    "answered_unaided,answered_aided,unaided,aided,benefit,unaided_better_than,"
+    "aided_better_than,benefit_better_than,stored_scores\r\n";
+
+QByteArray answers(std::initializer_list<const char*> given, int count = 18) {
+    QByteArray text = "[";
+    int i = 0;
+    for (const char* answer : given) {
+        if (i++ != 0) text += ",";
+        text += QByteArray("\"") + answer + "\"";
+    }
+    for (; i < count; ++i) text += i == 0 ? "\"\"" : ",\"\"";
+    return text + "]";
+}
+
+// A session in the file's shape, on one line.
+QByteArray session(const QByteArray& patient, const QByteArray& config, const QByteArray& unaided,
+                   const QByteArray& aided, const QByteArray& scores) {
+    return "{\"app_name\":\"ORVEL Questionnaire\",\"publisher\":\"Vantelle\",\"patient\":{" +
+           patient + "},\"config\":{" + config + "},\"responses_unaided\":" + unaided +
+           ",\"responses_aided\":" + aided + ",\"scores\":{" + scores + "}}";
+}
+
+QByteArray patient(const QByteArray& last, const QByteArray& first = "Ana") {
+    return "\"first_name\":\"" + first + "\",\"last_name\":\"" + last +
+           "\",\"test_date\":\"12/20/2026\",\"dob\":\"03/04/1950\",\"age\":\"76\","
+           "\"gender\":\"female\",\"clinician\":\"Dr. Osei\"";
+}
+
+QByteArray config(const QByteArray& form, const QByteArray& type) {
+    return "\"form\":\"" + form + "\",\"layout\":\"paged\",\"test_type\":\"" + type + "\"";
+}
+
+QByteArray scores(const QByteArray& u, const QByteArray& a, const QByteArray& b) {
+    return "\"global_unaided\":" + u + ",\"global_aided\":" + a + ",\"global_benefit\":" + b;
+}
+
+// The hand-checked folder: good files at several depths, a refused one, a file of
+// another name that is not searched, a folder whose name has the session ending.
+void make_fixture(const QString& root) {
+    // Form A, both, the first three items: unaided G C A score 99 (item 1 is
+    // reversed), 75, 99: 91.0, percentile 80 + 5/13 * 15 = 85.769..., figure 14.2.
+    // Aided A E F score 1, 25, 12: 12.666..., percentile 5 + 2.666.../8 * 15 = 10.0,
+    // figure 90.0. Benefit 78.333... is past the last anchor: 95, whole.
+    put(root + "/a.ORV", session(patient("Moreau"), config("A", "both"), answers({"G", "C", "A"}),
+                                 answers({"A", "E", "F"}),
+                                 scores("91.0", "12.666666666666666", "78.33333333333333")));
+    // Form B, unaided: sixteen D score 50 each way; "b" and "H" do not count.
+    // Percentile 5 + 12/16 * 15 = 16.25; 100 - 16.25 = 83.75 goes to the even digit,
+    // 83.8. The aided answers and the stored integer 50 (equal to 50.0) stand.
+    put(root + "/a-2023/unaided_only.ORV",
+        session(patient("Okafor", "Ben"), config("B", "unaided"),
+                answers({"D", "D", "D", "D", "b", "D", "D", "D", "D", "D", "D", "H", "D", "D", "D",
+                         "D", "D", "D"}),
+                answers({"A", "A", "A"}), scores("50", "null", "null")));
+    // Form A, both: unaided E F on normal items score 25 and 12, 18.5, below the
+    // first anchor: 95, whole. Aided D D: 50.0, percentile 65 + 9/10 * 15 = 78.5,
+    // figure 21.5. Benefit -31.5, below the first anchor: 5, whole. The unaided
+    // score was edited by hand to 60.
+    put(root + "/a/b/deep/hand_edited.orv",
+        session(patient("-Smith"), config("A", "both"), answers({"", "E", "F"}),
+                answers({"", "D", "D"}), scores("60", "50.0", "null")));
+    // Form B, unaided, all B: twelve normal items at 87 and six reversed at 12,
+    // 62.0; percentile 20 + 8/9 * 15 = 33.333..., figure 66.7. Nothing stored.
+    put(root + "/a/absent.ORV",
+        "{\"patient\":{\"last_name\":\"Nguyen\"},\"config\":{\"form\":\"B\",\"test_type\":"
+        "\"unaided\"},\"responses_unaided\":" +
+            answers({"B", "B", "B", "B", "B", "B", "B", "B", "B", "B", "B", "B", "B", "B", "B", "B",
+                     "B", "B"}) +
+            "}");
+    put(root + "/a/broken.ORV", "{\"patient\": {");
+    put(root + "/a/notes.txt", "not searched");
+    // No form: nothing computes, the counts stand. No test date is stored.
+    put(root + "/B.ORV",
+        "{\"patient\":{\"last_name\":\"=HYPERLINK(\\\"http://x\\\")\"},\"config\":{\"form\":"
+        "\"\",\"test_type\":\"both\"},\"responses_unaided\":" +
+            answers({"A", "B"}) + ",\"responses_aided\":" + answers({"C"}) +
+            ",\"scores\":{\"global_unaided\":null}}");
+    put(root + "/folder.ORV/bom.ORV", "\xEF\xBB\xBF{}");
+}
+
+const QByteArray FIXTURE_CSV =
+    HEADER +
+    "root/B.ORV,\"'=HYPERLINK(\"\"http://x\"\")\",,,,,,,,both,2,1,,,,,,,same\r\n"
+    "root/a-2023/unaided_only.ORV,Okafor,Ben,03/04/1950,12/20/2026,female,Dr. Osei,B,paged,"
+    "unaided,16,,50.0,,,83.8,,,same\r\n"
+    "root/a.ORV,Moreau,Ana,03/04/1950,12/20/2026,female,Dr. Osei,A,paged,both,3,3,91.0,"
+    "12.666666666666666,78.33333333333333,14.2,90.0,95,same\r\n"
+    "root/a/absent.ORV,Nguyen,,,,,,B,,unaided,18,,62.0,,,66.7,,,absent\r\n"
+    "root/a/b/deep/hand_edited.orv,'-Smith,Ana,03/04/1950,12/20/2026,female,Dr. Osei,A,paged,"
+    "both,2,2,18.5,50.0,-31.5,95,21.5,5,differ\r\n";
+
+const QByteArray FIXTURE_JSONL =
+    "{\"file\":\"root/B.ORV\",\"last_name\":\"=HYPERLINK(\\\"http://x\\\")\",\"first_name\":\"\","
+    "\"date_of_birth\":\"\",\"test_date\":null,\"gender\":\"\",\"clinician\":\"\",\"form\":\"\","
+    "\"layout\":\"\",\"test_type\":\"both\",\"answered_unaided\":2,\"answered_aided\":1,"
+    "\"unaided\":null,\"aided\":null,\"benefit\":null,\"unaided_better_than\":null,"
+    "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"same\"}\n"
+    "{\"file\":\"root/a-2023/unaided_only.ORV\",\"last_name\":\"Okafor\",\"first_name\":\"Ben\","
+    "\"date_of_birth\":\"03/04/1950\",\"test_date\":\"12/20/2026\",\"gender\":\"female\","
+    "\"clinician\":\"Dr. Osei\",\"form\":\"B\",\"layout\":\"paged\",\"test_type\":\"unaided\","
+    "\"answered_unaided\":16,\"answered_aided\":null,\"unaided\":50.0,\"aided\":null,"
+    "\"benefit\":null,\"unaided_better_than\":83.8,\"aided_better_than\":null,"
+    "\"benefit_better_than\":null,\"stored_scores\":\"same\"}\n"
+    "{\"file\":\"root/a.ORV\",\"last_name\":\"Moreau\",\"first_name\":\"Ana\","
+    "\"date_of_birth\":\"03/04/1950\",\"test_date\":\"12/20/2026\",\"gender\":\"female\","
+    "\"clinician\":\"Dr. Osei\",\"form\":\"A\",\"layout\":\"paged\",\"test_type\":\"both\","
+    "\"answered_unaided\":3,\"answered_aided\":3,\"unaided\":91.0,\"aided\":12.666666666666666,"
+    "\"benefit\":78.33333333333333,\"unaided_better_than\":14.2,\"aided_better_than\":90.0,"
+    "\"benefit_better_than\":95,\"stored_scores\":\"same\"}\n"
+    "{\"file\":\"root/a/absent.ORV\",\"last_name\":\"Nguyen\",\"first_name\":\"\","
+    "\"date_of_birth\":\"\",\"test_date\":null,\"gender\":\"\",\"clinician\":\"\",\"form\":\"B\","
+    "\"layout\":\"\",\"test_type\":\"unaided\",\"answered_unaided\":18,\"answered_aided\":null,"
+    "\"unaided\":62.0,\"aided\":null,\"benefit\":null,\"unaided_better_than\":66.7,"
+    "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"absent\"}\n"
+    "{\"file\":\"root/a/b/deep/hand_edited.orv\",\"last_name\":\"-Smith\",\"first_name\":\"Ana\","
+    "\"date_of_birth\":\"03/04/1950\",\"test_date\":\"12/20/2026\",\"gender\":\"female\","
+    "\"clinician\":\"Dr. Osei\",\"form\":\"A\",\"layout\":\"paged\",\"test_type\":\"both\","
+    "\"answered_unaided\":2,\"answered_aided\":2,\"unaided\":18.5,\"aided\":50.0,"
+    "\"benefit\":-31.5,\"unaided_better_than\":95,\"aided_better_than\":21.5,"
+    "\"benefit_better_than\":5,\"stored_scores\":\"differ\"}\n";
+
+// The refused files' lines, in the order of their paths; the reasons are the
+// reader's own.
+void check_refusals(const QByteArray& err) {
+    const QStringList said = lines(err);
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said[0].startsWith("root/a/broken.ORV: The file "), qPrintable(said[0]));
+    QVERIFY2(said[1].startsWith("root/folder.ORV/bom.ORV: The file begins with a byte-order mark"),
+             qPrintable(said[1]));
+}
+
+}  // namespace
+
+class TestOrvelScore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void scores_a_folder_into_csv() {
+        make_fixture(dir_->filePath("root"));
+        const Ran ran = run(dir_->path(), {"root"});
+        QCOMPARE(ran.out, FIXTURE_CSV);
+        check_refusals(ran.err);
+        QCOMPARE(ran.status, 1);
+    }
+
+    void scores_a_folder_into_json_lines() {
+        make_fixture(dir_->filePath("root"));
+        const Ran ran = run(dir_->path(), {"--format", "jsonl", "root/"});
+        QCOMPARE(ran.out, FIXTURE_JSONL);
+        check_refusals(ran.err);
+        QCOMPARE(ran.status, 1);
+    }
+
+    void writes_the_same_table_to_a_file() {
+        make_fixture(dir_->filePath("root"));
+        put(dir_->filePath("scores.csv"), "an earlier table");
+        const Ran ran = run(dir_->path(), {"-o", "scores.csv", "root"});
+        QCOMPARE(ran.out, QByteArray());
+        QCOMPARE(ran.status, 1);
+        QCOMPARE(slurp(dir_->filePath("scores.csv")), FIXTURE_CSV);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"scores.csv"});
+    }
+
+    // Files named on the command line are read whatever their names end in, in
+    // the order given, and a missing one is said and counted.
+    void named_files_in_the_order_given() {
+        make_fixture(dir_->filePath("root"));
+        QVERIFY(QFile::copy(dir_->filePath("root/a.ORV"), dir_->filePath("saved.json")));
+        const Ran ran =
+            run(dir_->path(), {"saved.json", "missing.ORV", "root/a-2023/unaided_only.ORV"});
+        const QStringList rows = lines(ran.out);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[1].startsWith("saved.json,Moreau,"));
+        QVERIFY(rows[2].startsWith("root/a-2023/unaided_only.ORV,Okafor,"));
+        QCOMPARE(ran.err, QByteArray("missing.ORV: No such file or directory\n"));
+        QCOMPARE(ran.status, 1);
+    }
+
+    void all_read_is_status_zero() {
+        make_fixture(dir_->filePath("root"));
+        const Ran ran = run(dir_->path(), {"root/a.ORV", "root/a-2023"});
+        QCOMPARE(lines(ran.out).size(), 3);
+        QCOMPARE(ran.err, QByteArray());
+        QCOMPARE(ran.status, 0);
+    }
+
+    void usage_errors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no path") << QStringList{} << "no session file or folder is named";
+        QTest::newRow("unknown option") << QStringList{"--fast", "x"} << "unknown option '--fast'";
+        QTest::newRow("jobs zero") << QStringList{"--jobs", "0", "x"} << "--jobs must be";
+        QTest::newRow("jobs not a number") << QStringList{"--jobs=two", "x"} << "--jobs must be";
+        QTest::newRow("jobs too many") << QStringList{"-j", "100000", "x"} << "--jobs must be";
+        QTest::newRow("format") << QStringList{"--format", "xlsx", "x"}
+                                << "--format must be csv or jsonl";
+        QTest::newRow("value missing") << QStringList{"x", "-o"} << "option '-o' needs a value";
+        QTest::newRow("output twice")
+            << QStringList{"-o", "a.csv", "-ob.csv", "x"} << "-o is given twice";
+        QTest::newRow("output named like a session")
+            << QStringList{"-o", "Moreau.orv", "x"}
+            << "the table's file name 'Moreau.orv' ends in .ORV";
+    }
+    void usage_errors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        put(dir_->filePath("x"), "{}");
+        const Ran ran = run(dir_->path(), arguments);
+        QCOMPARE(ran.status, 2);
+        QCOMPARE(ran.out, QByteArray());
+        const QStringList err = lines(ran.err);
+        QCOMPARE(err.size(), 2);
+        QVERIFY2(err[0].startsWith("orvel-score: " + said), qPrintable(err[0]));
+        QCOMPARE(err[1], QString("Try 'orvel-score --help' for more information."));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x"});
+    }
+
+    void help_and_version() {
+        const Ran help = run(dir_->path(), {"--help"});
+        QCOMPARE(help.status, 0);
+        QVERIFY(
+            help.out.startsWith("Usage: orvel-score [-o FILE] [--format csv|jsonl] "
+                                "[--jobs N] PATH...\n"));
+        QVERIFY(help.out.contains("stored 50 equals a computed 50.0"));
+        QVERIFY(help.out.contains("apostrophe"));
+        const Ran version = run(dir_->path(), {"--version"});
+        QCOMPARE(version.status, 0);
+        QVERIFY(version.out.startsWith("orvel-score "));
+    }
+
+    // The table cannot be written: status 2, one line, and no file left behind.
+    void unwritable_output_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("file too large") << "limit"
+                                        << "cannot write the table to scores.csv: ";
+        QTest::newRow("missing folder") << "folder"
+                                        << "cannot write the table to none/s.csv: ";
+        QTest::newRow("output full") << "full"
+                                     << "cannot write the table to standard output: No space";
+        QTest::newRow("output closed") << "closed"
+                                       << "cannot write the table: standard output is closed";
+        QTest::newRow("reader gone") << "pipe"
+                                     << "cannot write the table to standard output: Broken pipe";
+    }
+    void unwritable_output() {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        make_fixture(dir_->filePath("root"));
+        put(dir_->filePath("scores.csv"), "an earlier table");
+        QStringList arguments{"root"};
+        std::function<void()> in_child;
+        if (how == "limit") {
+            arguments = QStringList{"-o", "scores.csv", "root"};
+            in_child = [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{100, 100};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            };
+        } else if (how == "folder") {
+            arguments = QStringList{"-o", "none/s.csv", "root"};
+        } else if (how == "full") {
+            in_child = [] {
+                const int full = open("/dev/full", O_WRONLY);
+                dup2(full, STDOUT_FILENO);
+            };
+        } else if (how == "closed") {
+            in_child = [] { close(STDOUT_FILENO); };
+        } else if (how == "pipe") {
+            in_child = [] {
+                int ends[2];
+                if (pipe(ends) != 0) _exit(98);
+                close(ends[0]);
+                dup2(ends[1], STDOUT_FILENO);
+            };
+        }
+        const Ran ran = run(dir_->path(), arguments, in_child);
+        QCOMPARE(ran.status, 2);
+        const QStringList err = lines(ran.err);
+        QVERIFY2(!err.isEmpty() && err.last().startsWith("orvel-score: " + said),
+                 ran.err.constData());
+        QCOMPARE(err.filter("orvel-score:").size(), 1);
+        QCOMPARE(slurp(dir_->filePath("scores.csv")), QByteArray("an earlier table"));
+        QCOMPARE(QDir(dir_->path())
+                     .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{"root", "scores.csv"}));
+    }
+
+    // Interrupted while it writes -o, the program removes its unfinished file.
+    void interrupted_run_leaves_no_file() {
+        put(dir_->filePath("scores.csv"), "an earlier table");
+        for (int i = 0; i < 2000; ++i) put(dir_->filePath(QString("in/s%1.ORV").arg(i)), "{");
+        // Standard error is a pipe read only at the end: the refusals fill it, and
+        // the run waits there with its file unfinished.
+        int err[2];
+        QCOMPARE(pipe(err), 0);
+        QProcess process;
+        process.setWorkingDirectory(dir_->path());
+        process.setChildProcessModifier([&] { dup2(err[1], STDERR_FILENO); });
+        process.start(ORVEL_SCORE_PROGRAM, {"-o", "scores.csv", "in"});
+        QVERIFY(process.waitForStarted());
+        close(err[1]);
+        const QDir dir(dir_->path());
+        QTRY_COMPARE_WITH_TIMEOUT(dir.entryList({".orvel-*"}, QDir::Files | QDir::Hidden).size(),
+                                  qsizetype(1), 10000);
+        kill(static_cast<pid_t>(process.processId()), SIGINT);
+        char buffer[65536];
+        while (read(err[0], buffer, sizeof buffer) > 0) {
+        }
+        close(err[0]);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"scores.csv"});
+        QCOMPARE(slurp(dir_->filePath("scores.csv")), QByteArray("an earlier table"));
+    }
+
+    void formula_guard_data() {
+        QTest::addColumn<QByteArray>("name");   // as the JSON text holds it
+        QTest::addColumn<QByteArray>("field");  // as the CSV holds it
+        QTest::newRow("equals") << QByteArray("=1+2") << QByteArray("'=1+2");
+        QTest::newRow("plus") << QByteArray("+31 20 555") << QByteArray("'+31 20 555");
+        QTest::newRow("minus") << QByteArray("-2") << QByteArray("'-2");
+        QTest::newRow("at") << QByteArray("@SUM(A1)") << QByteArray("'@SUM(A1)");
+        QTest::newRow("tab") << QByteArray("\\tx") << QByteArray("'\tx");
+        QTest::newRow("carriage return") << QByteArray("\\rx") << QByteArray("\"'\rx\"");
+        QTest::newRow("quoted") << QByteArray("=A1,\\\"B\\\"") << QByteArray("\"'=A1,\"\"B\"\"\"");
+        QTest::newRow("inside") << QByteArray("a=b") << QByteArray("a=b");
+        QTest::newRow("after a blank") << QByteArray(" =x") << QByteArray(" =x");
+        QTest::newRow("comma") << QByteArray("Smith, Jr.") << QByteArray("\"Smith, Jr.\"");
+        QTest::newRow("line feed") << QByteArray("a\\nb") << QByteArray("\"a\nb\"");
+    }
+    void formula_guard() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, field);
+        put(dir_->filePath("s.ORV"), "{\"patient\":{\"clinician\":\"" + name +
+                                         "\",\"test_date\":\"\"},\"config\":{\"form\":\"\"}}");
+        const Ran ran = run(dir_->path(), {"s.ORV"});
+        QCOMPARE(ran.status, 0);
+        QCOMPARE(ran.out, HEADER + "s.ORV,,,,,," + field + ",,,,0,,,,,,,,same\r\n");
+        // JSON lines hold the value as it is.
+        const Ran json = run(dir_->path(), {"--format", "jsonl", "s.ORV"});
+        QVERIFY2(json.out.contains("\"clinician\":\"" + name + "\""), json.out.constData());
+    }
+
+    // Bytes of a path that are not UTF-8 are written as U+FFFD, on both outputs.
+    void path_that_is_not_utf8() {
+        QVERIFY(QDir(dir_->path()).mkdir("in"));
+        const std::string path =
+            QFile::encodeName(dir_->filePath("in")).toStdString() + "/caf\xE9.ORV";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(write(fd, "{}", 2), ssize_t(2));
+        close(fd);
+        const Ran ran = run(dir_->path(), {"in"});
+        QCOMPARE(ran.status, 0);
+        QVERIFY(ran.out.startsWith(HEADER + "in/caf\xEF\xBF\xBD.ORV,"));
+        const Ran json = run(dir_->path(), {"--format=jsonl", "in"});
+        QVERIFY(json.out.startsWith("{\"file\":\"in/caf\xEF\xBF\xBD.ORV\","));
+        QCOMPARE(unlink(path.c_str()), 0);  // a name QDir cannot remove
+    }
+
+    // A named pipe no one writes to, among the files and named on its own: refused
+    // at once, never waited on.
+    void named_pipe_does_not_hang() {
+        make_fixture(dir_->filePath("root"));
+        const std::string fifo = QFile::encodeName(dir_->filePath("root/a/pipe.ORV")).toStdString();
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+        const Ran ran = run(dir_->path(), {"root", "root/a/pipe.ORV"});
+        QCOMPARE(ran.status, 1);
+        QCOMPARE(ran.out, FIXTURE_CSV);
+        const QStringList err = lines(ran.err);
+        QCOMPARE(err.size(), 4);
+        QVERIFY(err[1].startsWith("root/a/pipe.ORV: This is a named pipe"));
+        QVERIFY(err[3].startsWith("root/a/pipe.ORV: This is a named pipe"));
+    }
+
+    // A folder with more files than the walk takes from a folder at once is read
+    // in several passes: every file once, in order, subfolders in their place.
+    void large_folder_in_order() {
+        QVERIFY(QDir(dir_->path()).mkpath("big/s10000"));
+        put(dir_->filePath("big/s10000/inner.ORV"), "{}");
+        const int count = 20000;
+        for (int i = 0; i < count; ++i) {
+            const std::string path =
+                QFile::encodeName(dir_->filePath(QString("big/s%1.ORV").arg(i * 7919 % count)))
+                    .toStdString();
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(write(fd, "{}", 2), ssize_t(2));
+            close(fd);
+        }
+        const Ran ran = run(dir_->path(), {"big"});
+        QCOMPARE(ran.status, 0);
+        QStringList files;
+        for (const QString& row : lines(ran.out).mid(1)) files << row.section(',', 0, 0);
+        QCOMPARE(files.size(), count + 1);
+        QStringList sorted = files;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        QCOMPARE(files, sorted);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), count + 1);
+        // "big/s10000.ORV" < "big/s10000/inner.ORV" < "big/s10001.ORV"
+        const int inner = int(files.indexOf("big/s10000/inner.ORV"));
+        QCOMPARE(files[inner - 1], QString("big/s10000.ORV"));
+        QCOMPARE(files[inner + 1], QString("big/s10001.ORV"));
+    }
+
+    // Many files of every kind, some refused: the table and the messages do not
+    // depend on how many files are read at once.
+    void same_output_whatever_the_jobs_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("jsonl") << "jsonl";
+    }
+    void same_output_whatever_the_jobs() {
+        QFETCH(QString, format);
+        const char* letters[] = {"A", "B", "C", "D", "E", "F", "G", "", "x"};
+        const char* forms[] = {"A", "B", ""};
+        const char* types[] = {"both", "unaided", ""};
+        for (int i = 0; i < 1500; ++i) {
+            const QString folder = QString("many/%1/%2").arg(i % 7).arg(i % 3 == 0 ? "x" : "y");
+            const QString path = dir_->filePath(folder + QString("/s%1.ORV").arg(i * 7919 % 1500));
+            if (i % 97 == 0) {
+                put(path, "{\"patient\": [");
+                continue;
+            }
+            QList<const char*> u;
+            QList<const char*> a;
+            QByteArray un = "[";
+            QByteArray ai = "[";
+            for (int k = 0; k < 18; ++k) {
+                un += QByteArray(k ? "," : "") + "\"" + letters[(i * 31 + k * 7) % 9] + "\"";
+                ai += QByteArray(k ? "," : "") + "\"" + letters[(i * 17 + k * 5) % 9] + "\"";
+            }
+            put(path,
+                session(patient(QByteArray::number(i)), config(forms[i % 3], types[i % 3 ? 0 : 1]),
+                        un + "]", ai + "]", scores("null", "null", "null")));
+        }
+        const Ran one = run(dir_->path(), {"--format", format, "--jobs", "1", "many"});
+        const Ran eight = run(dir_->path(), {"--format", format, "--jobs", "8", "many"});
+        QCOMPARE(one.status, 1);
+        QCOMPARE(lines(one.out).size(), format == "csv" ? 1500 - 16 + 1 : 1500 - 16);
+        QCOMPARE(lines(one.err).size(), 16);
+        QCOMPARE(eight.status, one.status);
+        QVERIFY(eight.out == one.out);
+        QCOMPARE(eight.err, one.err);
+    }
+
+    // On a terminal, a run longer than a second shows its count, and leaves the
+    // last one on its line.
+    void progress_on_a_terminal() {
+        for (int i = 0; i < 600; ++i) {
+            put(dir_->filePath(QString("many/s%1.ORV").arg(i)),
+                session(patient(QByteArray(200, 'n')), config("A", "both"), answers({"A"}),
+                        answers({"B"}), scores("null", "null", "null")));
+        }
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0);
+        QCOMPARE(grantpt(terminal), 0);
+        QCOMPARE(unlockpt(terminal), 0);
+        const std::string side = ptsname(terminal);
+        // The table fills a pipe that is read only after a second and a half, so
+        // that the run takes that long.
+        int table[2];
+        QCOMPARE(pipe(table), 0);
+        QProcess process;
+        process.setWorkingDirectory(dir_->path());
+        process.setChildProcessModifier([&] {
+            const int err = open(side.c_str(), O_WRONLY | O_NOCTTY);
+            dup2(err, STDERR_FILENO);
+            dup2(table[1], STDOUT_FILENO);
+        });
+        process.start(ORVEL_SCORE_PROGRAM, {"--jobs", "2", "many"});
+        QVERIFY(process.waitForStarted());
+        close(table[1]);
+        QTest::qWait(1500);
+        QByteArray out;
+        char buffer[65536];
+        for (ssize_t got; (got = read(table[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, got);
+        close(table[0]);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(lines(out).size(), 601);
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        QByteArray shown;
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, got);
+        close(terminal);
+        QVERIFY2(shown.endsWith("\rScored 600 of 600 files (0 refused)\r\n"), shown.constData());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_GUILESS_MAIN(TestOrvelScore)
+#include "test_orvel_score.moc"
