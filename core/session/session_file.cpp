@@ -8,13 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 namespace orvel {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Only the record's own members are kept of a file (KnownMembers below). Their
+// order is not needed, since the writer sets its own, so a std::map holds them.
+using Json = nlohmann::json;
 
 // ---- Writing -------------------------------------------------------------------
 
@@ -235,6 +239,143 @@ StoredScore score_member(const Json& scores, std::string_view key) {
     }
 }
 
+// What a kept object or list is in the record.
+enum class Role {
+    none,     // a member the record does not have: skipped whole
+    value,    // a member whose value the record takes; a list or object only by kind
+    top,      // the top-level object
+    section,  // "patient", "config" or "scores"
+    answers,  // "responses_unaided" or "responses_aided"
+};
+
+// The role of the member `key` of an object of role `parent`.
+Role role_of(Role parent, std::string_view key) {
+    static const std::map<std::string_view, Role> TOP = {
+        {"app_name", Role::value},         {"publisher", Role::value},
+        {"patient", Role::section},        {"config", Role::section},
+        {"scores", Role::section},         {"responses_unaided", Role::answers},
+        {"responses_aided", Role::answers}};
+    static const std::set<std::string_view> SECTION_MEMBERS = {
+        "first_name",     "last_name",    "test_date",     "dob",    "age",
+        "gender",         "clinician",    "form",          "layout", "test_type",
+        "global_unaided", "global_aided", "global_benefit"};
+    if (parent == Role::top) {
+        const auto found = TOP.find(key);
+        return found == TOP.end() ? Role::none : found->second;
+    }
+    return SECTION_MEMBERS.count(key) != 0 ? Role::value : Role::none;
+}
+
+// Builds, in one pass over the text, the parsed file with only the members the
+// record has: their values, and lists and objects that the record does not read
+// into as empty ones of their kind, so that the checks name what they were. Later
+// members of the same name replace earlier ones. Stops at the first error, and at
+// nesting deeper than MAX_SESSION_NESTING, without recursion at any depth.
+class KnownMembers {
+public:
+    Json top;
+    bool too_deep = false;
+    std::optional<std::size_t> error_byte;  // counted from 1, as the parser does
+    std::optional<std::string> number_error;
+
+    // The parser's SAX interface.
+    bool null() { return scalar(nullptr); }
+    bool boolean(bool value) { return scalar(value); }
+    bool number_integer(Json::number_integer_t value) { return scalar(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return scalar(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return scalar(value); }
+    bool string(Json::string_t& value) { return scalar(std::move(value)); }
+    bool binary(Json::binary_t&) { return scalar(nullptr); }  // never in JSON text
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(Json::string_t& key) {
+        if (skipped_ > 0) return true;
+        Frame& frame = kept_.back();
+        pending_ = role_of(frame.role, key);
+        slot_ = pending_ == Role::none ? nullptr : &(*frame.value)[key];
+        return true;
+    }
+
+    bool parse_error(std::size_t byte, const std::string&, const Json::exception& error) {
+        constexpr int NUMBER_OVERFLOW = 406;
+        if (error.id == NUMBER_OVERFLOW) {
+            number_error = error.what();
+        } else {
+            error_byte = byte;
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* value;
+        Role role;
+    };
+
+    bool in_answers() const { return !kept_.empty() && kept_.back().role == Role::answers; }
+
+    template <typename Value>
+    bool scalar(Value&& value) {
+        if (skipped_ > 0) return true;
+        if (in_answers()) {
+            kept_.back().value->push_back(std::forward<Value>(value));
+        } else if (slot_ != nullptr) {
+            *slot_ = std::forward<Value>(value);
+            slot_ = nullptr;
+        }
+        return true;
+    }
+
+    bool open(Json&& container) {
+        if (++depth_ > MAX_SESSION_NESTING) {
+            too_deep = true;
+            return false;
+        }
+        if (skipped_ > 0) {
+            ++skipped_;
+            return true;
+        }
+        if (in_answers()) {  // an entry that is no answer: only its kind counts
+            kept_.back().value->push_back(std::move(container));
+            skipped_ = 1;
+            return true;
+        }
+        if (slot_ == nullptr) {
+            skipped_ = 1;
+            return true;
+        }
+        const bool kept = container.is_object() ? pending_ == Role::top || pending_ == Role::section
+                                                : pending_ == Role::answers;
+        *slot_ = std::move(container);
+        if (kept) {
+            kept_.push_back({slot_, pending_});
+        } else {
+            skipped_ = 1;
+        }
+        slot_ = nullptr;
+        return true;
+    }
+
+    bool close() {
+        --depth_;
+        if (skipped_ > 0) {
+            --skipped_;
+        } else {
+            kept_.pop_back();
+        }
+        return true;
+    }
+
+    int depth_ = 0;
+    int skipped_ = 0;          // open lists and objects of a value being skipped
+    std::vector<Frame> kept_;  // the kept objects and lists that are open
+    Json* slot_ = &top;        // where the next value goes, or nowhere
+    Role pending_ = Role::top;
+};
+
 SessionRecord record_from(const Json& top) {
     if (!top.is_object()) {
         throw Refusal{NOT_A_SESSION + "its top level is " + kind_text(top) +
@@ -394,15 +535,23 @@ SessionRead read_session_text(std::string_view bytes) {
                                   " cannot be read): it may be damaged, or it may not be an "
                                   "ORVEL session file."};
     }
-    Json top;
-    try {
-        top = Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error& error) {
-        return {std::nullopt, json_refusal(bytes, error.byte)};
-    } catch (const Json::out_of_range& error) {
-        // A number beyond the range of a double: valid JSON, but no session holds one.
-        return {std::nullopt, number_refusal(error.what())};
+    // The parser takes a zero byte for the end of the text and would not see
+    // what follows it.
+    if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+        return {std::nullopt, json_refusal(bytes, zero + 1)};
     }
+    KnownMembers parsed;
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &parsed)) {
+        if (parsed.too_deep) {
+            return {std::nullopt, NOT_A_SESSION + "its lists and objects are nested more than " +
+                                      std::to_string(MAX_SESSION_NESTING) +
+                                      " levels deep, where a session has two levels."};
+        }
+        // A number beyond the range of a double: valid JSON, but no session holds one.
+        if (parsed.number_error) return {std::nullopt, number_refusal(*parsed.number_error)};
+        return {std::nullopt, json_refusal(bytes, parsed.error_byte.value_or(bytes.size() + 1))};
+    }
+    const Json& top = parsed.top;
     try {
         return {record_from(top), {}};
     } catch (const Refusal& refusal) {

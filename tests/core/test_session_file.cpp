@@ -95,6 +95,9 @@ std::string member_line(const std::string& text, const std::string& key) {
     return line;
 }
 
+// Lists nested `depth` deep: [[[...]]].
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 std::string refusal(std::string_view bytes) {
     const SessionRead read = read_session_text(bytes);
     if (read.record) return "(accepted)";
@@ -120,6 +123,7 @@ private slots:
     void round_trip();
     void missing_keys_stay_missing();
     void unknown_members_are_not_checked();
+    void later_members_replace_earlier_ones();
     void refusals_data();
     void refusals();
     void size_limit();
@@ -275,11 +279,28 @@ void TestSessionFile::missing_keys_stay_missing() {
 }
 
 void TestSessionFile::unknown_members_are_not_checked() {
-    // Members the record does not have do not refuse a file.
-    const SessionRead read = read_session_text(
-        R"({"patient": {"last_name": "Ng", "notes": 1}, "extra": [1, {"a": true}]})");
+    // Members the record does not have do not refuse a file, nested as deep as a
+    // file may nest.
+    const std::string text = R"({"patient": {"last_name": "Ng", "notes": {"a": )" + nested(61) +
+                             R"(}}, "extra": [1, {"a": true}], "z": )" + nested(63) +
+                             R"(, "scores": {"x": "y", "global_aided": 4}})";
+    const SessionRead read = read_session_text(text);
     QVERIFY2(read.record, read.reason.c_str());
     QCOMPARE(read.record->patient.last_name, std::string("Ng"));
+    QCOMPARE(read.record->scores.global_aided, StoredScore(ScoreValue::integer(4)));
+}
+
+void TestSessionFile::later_members_replace_earlier_ones() {
+    const SessionRead read = read_session_text(
+        R"({"patient": {"first_name": 5, "dob": "1/2/1950"}, "patient": {"last_name": "Ng"},
+            "responses_aided": [1], "responses_aided": ["A"],
+            "scores": {"global_unaided": "x", "global_unaided": 7}})");
+    QVERIFY2(read.record, read.reason.c_str());
+    QCOMPARE(read.record->patient.first_name, std::string());
+    QCOMPARE(read.record->patient.dob, std::string());
+    QCOMPARE(read.record->patient.last_name, std::string("Ng"));
+    QCOMPARE(read.record->responses_aided, std::optional<Strings>(Strings{"A"}));
+    QCOMPARE(read.record->scores.global_unaided, StoredScore(ScoreValue::integer(7)));
 }
 
 void TestSessionFile::refusals_data() {
@@ -336,6 +357,12 @@ void TestSessionFile::refusals_data() {
         << "entry 3 of \"responses_aided\" is a number, where a session has an answer letter";
     QTest::newRow("answer null") << std::string(R"({"responses_unaided": [null]})")
                                  << "entry 1 of \"responses_unaided\" is null";
+    QTest::newRow("answer a list")
+        << std::string(R"({"responses_unaided": ["A", [["B"]], 3]})")
+        << "entry 2 of \"responses_unaided\" is a list, where a session has an answer letter";
+    QTest::newRow("later member of the same name decides")
+        << std::string(R"({"scores": {"global_aided": 1, "global_aided": "x"}})")
+        << "\"global_aided\" in \"scores\" is text";
     QTest::newRow("score text") << std::string(R"({"scores": {"global_benefit": "10"}})")
                                 << "\"global_benefit\" in \"scores\" is text, where a session "
                                    "has a number or null";
@@ -344,6 +371,23 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("number beyond a double")
         << std::string(R"({"scores": {"global_unaided": -1e400}})")
         << "The file holds a number too large to read (-1e400)";
+    const std::string too_deep = "its lists and objects are nested more than 64 levels deep";
+    QTest::newRow("65 levels") << "{\"z\": " + nested(64) + "}" << QString::fromStdString(too_deep);
+    // Deep enough to overflow the stack of any build of a recursive reader.
+    QTest::newRow("half a million levels inside a member")
+        << "{\"zzz\": " + nested(500000) + "," + session_text(base_record()).substr(1)
+        << QString::fromStdString(too_deep);
+    QTest::newRow("half a million levels at the top")
+        << nested(500000) << QString::fromStdString(too_deep);
+    QTest::newRow("too deep, then cut short")
+        << "{\"a\": [{\"b\": " + std::string(70, '[') << QString::fromStdString(too_deep);
+    // The parser would take a zero byte for the end of the text.
+    QTest::newRow("zero byte after a session")
+        << session_text(base_record(), "\n") + std::string("\0 this is not JSON {{{", 22)
+        << "not valid JSON text (the error is at line 63, column 2)";
+    QTest::newRow("zero byte between members")
+        << std::string("{\"a\": 1,\0 \"b\": 2}", 17) << "(the error is at line 1, column 9)";
+    QTest::newRow("zero byte alone") << std::string(1, '\0') << "line 1, column 1";
     QTest::newRow("long number shortened")
         << std::string("{\"a\": 1" + std::string(400, '0') + "e99999}")
         << "The file holds a number too large to read (1" + QString(23, '0') + "...): it may";

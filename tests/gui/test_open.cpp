@@ -362,6 +362,14 @@ void TestOpen::refused_files_change_nothing_data() {
                                    << "\"global_aided\" in \"scores\" is text";
     QTest::newRow("top level list") << QByteArray("[{}]") << "list.ORV"
                                     << "its top level is a list";
+    // Half a million levels inside a member overflowed the stack of every build.
+    QTest::newRow("nested far too deep")
+        << "{\"zzz\": " + QByteArray(500000, '[') + QByteArray(500000, ']') + "," + good.mid(1)
+        << "deep.ORV"
+        << "its lists and objects are nested more than 64 levels deep";
+    QTest::newRow("zero byte after the session")
+        << good + QByteArray("\0 this is not JSON {{{", 22) << "zero.ORV"
+        << "The file is not valid JSON text";
     QTest::newRow("no such file") << QByteArray() << ""
                                   << "No such file or directory";
     QTest::newRow("a folder") << QByteArray() << "."
