@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -195,6 +194,13 @@ std::optional<std::string> text_member(const Json& object, std::string_view pare
     return value->get<std::string>();
 }
 
+// A member that nothing reads back (the names of the program and its publisher,
+// the age that opening recomputes): its text, or empty text for anything else.
+std::string unchecked_text(const Json& object, std::string_view key) {
+    const Json* value = member(object, key);
+    return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
+}
+
 std::optional<std::vector<std::string>> answers_member(const Json& top, std::string_view key) {
     const Json* value = member(top, key);
     if (value == nullptr) return std::nullopt;
@@ -218,13 +224,8 @@ StoredScore score_member(const Json& scores, std::string_view key) {
     switch (value->type()) {
         case Json::value_t::number_integer:
             return ScoreValue::integer(value->get<std::int64_t>());
-        case Json::value_t::number_unsigned: {
-            const auto number = value->get<std::uint64_t>();
-            if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                return ScoreValue::integer(static_cast<std::int64_t>(number));
-            }
-            return ScoreValue::real(static_cast<double>(number));
-        }
+        case Json::value_t::number_unsigned:
+            return ScoreValue::unsigned_integer(value->get<std::uint64_t>());
         case Json::value_t::number_float: {
             // The parser refuses numbers beyond a double's range; this keeps a
             // non-finite value from ever reaching a file.
@@ -382,9 +383,8 @@ SessionRecord record_from(const Json& top) {
                       ", where a session has an object."};
     }
     SessionRecord record;
-    // Opening reads neither, but a session holds them as text.
-    record.app_name = text_member(top, "", "app_name").value_or("");
-    record.publisher = text_member(top, "", "publisher").value_or("");
+    record.app_name = unchecked_text(top, "app_name");
+    record.publisher = unchecked_text(top, "publisher");
 
     const Json& patient = object_member(top, "patient");
     auto patient_text = [&](std::string_view key) {
@@ -394,8 +394,7 @@ SessionRecord record_from(const Json& top) {
     record.patient.last_name = patient_text("last_name");
     record.patient.test_date = text_member(patient, "patient", "test_date");
     record.patient.dob = patient_text("dob");
-    // Opening recomputes the age from the date of birth, but a session holds it as text.
-    record.patient.age = patient_text("age");
+    record.patient.age = unchecked_text(patient, "age");
     record.patient.gender = patient_text("gender");
     record.patient.clinician = patient_text("clinician");
 

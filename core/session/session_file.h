@@ -42,8 +42,13 @@ struct SessionRead {
 // text that is not UTF-8, text that is not JSON (a zero byte anywhere included),
 // nesting deeper than MAX_SESSION_NESTING, and JSON that lacks the record's shape
 // (the reason names the first member that does not fit). Members that are missing
-// take their defaults later, when the record is applied; members the program does
-// not read are not checked.
+// take their defaults later, when the record is applied.
+//
+// Members the program does not read back are not checked: those the record does
+// not have, and "app_name", "publisher" and the age, which opening recomputes. The
+// record holds the text of these three where they are text, and empty text where
+// they are anything else. (The Save command writes the program's own names and
+// the age the Patient page holds, never these.)
 SessionRead read_session_text(std::string_view bytes);
 
 // Reads and checks the session file at `path`: what Open and orvel-score both do.

@@ -123,6 +123,8 @@ private slots:
     void round_trip();
     void missing_keys_stay_missing();
     void unknown_members_are_not_checked();
+    void unread_members_are_not_checked_data();
+    void unread_members_are_not_checked();
     void later_members_replace_earlier_ones();
     void refusals_data();
     void refusals();
@@ -154,6 +156,16 @@ void TestSessionFile::file_from_elsewhere_is_written_back_with_its_integers() {
     QVERIFY(read.record->scores.global_unaided->is_integer());
     QCOMPARE(QString::fromStdString(session_text(*read.record)),
              QString::fromStdString(golden("integer_scores_saved.ORV")));
+
+    // Integers past the signed 64-bit range stay integers too.
+    const SessionRead large = read_session_text(
+        R"({"scores": {"global_unaided": 18446744073709551615, "global_aided": -9223372036854775808}})");
+    QVERIFY2(large.record, large.reason.c_str());
+    const std::string text = session_text(*large.record);
+    QCOMPARE(QString::fromStdString(member_line(text, "global_unaided")),
+             QString("18446744073709551615"));
+    QCOMPARE(QString::fromStdString(member_line(text, "global_aided")),
+             QString("-9223372036854775808"));
 }
 
 void TestSessionFile::strings_data() {
@@ -199,6 +211,11 @@ void TestSessionFile::numbers_data() {
         << StoredScore{ScoreValue::real(0.1 + 0.2)} << "0.30000000000000004";
     QTest::newRow("integer stays integer") << StoredScore{ScoreValue::integer(60)} << "60";
     QTest::newRow("negative integer") << StoredScore{ScoreValue::integer(-98)} << "-98";
+    QTest::newRow("integer past the signed range")
+        << StoredScore{ScoreValue::unsigned_integer(9223372036854775808u)} << "9223372036854775808";
+    QTest::newRow("largest unsigned integer")
+        << StoredScore{ScoreValue::unsigned_integer(18446744073709551615u)}
+        << "18446744073709551615";
 }
 
 void TestSessionFile::numbers() {
@@ -290,6 +307,30 @@ void TestSessionFile::unknown_members_are_not_checked() {
     QCOMPARE(read.record->scores.global_aided, StoredScore(ScoreValue::integer(4)));
 }
 
+void TestSessionFile::unread_members_are_not_checked_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<std::string>("app_name");
+    QTest::addColumn<std::string>("age");
+    QTest::newRow("text kept") << std::string(R"({"app_name": "X", "patient": {"age": "5"}})")
+                               << std::string("X") << std::string("5");
+    QTest::newRow("numbers") << std::string(R"({"app_name": 3, "patient": {"age": 42}})")
+                             << std::string() << std::string();
+    QTest::newRow("lists, objects and null")
+        << std::string(R"({"app_name": [1], "publisher": {"a": 1}, "patient": {"age": null}})")
+        << std::string() << std::string();
+}
+
+void TestSessionFile::unread_members_are_not_checked() {
+    QFETCH(std::string, bytes);
+    QFETCH(std::string, app_name);
+    QFETCH(std::string, age);
+    const SessionRead read = read_session_text(bytes);
+    QVERIFY2(read.record, read.reason.c_str());
+    QCOMPARE(read.record->app_name, app_name);
+    QCOMPARE(read.record->patient.age, age);
+    QCOMPARE(read.record->publisher, std::string());
+}
+
 void TestSessionFile::later_members_replace_earlier_ones() {
     const SessionRead read = read_session_text(
         R"({"patient": {"first_name": 5, "dob": "1/2/1950"}, "patient": {"last_name": "Ng"},
@@ -337,11 +378,6 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("first name a number")
         << std::string(R"({"patient": {"first_name": 5}})")
         << "\"first_name\" in \"patient\" is a number, where a session has text";
-    // Opening reads neither the names nor the age, but a session holds them as text.
-    QTest::newRow("app name a number") << std::string(R"({"app_name": 3})")
-                                       << "\"app_name\" is a number, where a session has text";
-    QTest::newRow("age a number") << std::string(R"({"patient": {"age": 42}})")
-                                  << "\"age\" in \"patient\" is a number";
     QTest::newRow("test date null") << std::string(R"({"patient": {"test_date": null}})")
                                     << "\"test_date\" in \"patient\" is null";
     QTest::newRow("form true") << std::string(R"({"config": {"form": true}})")

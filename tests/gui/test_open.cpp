@@ -57,6 +57,7 @@ private slots:
     void date_of_birth_message_in_front_of_half_filled_page_data();
     void date_of_birth_message_in_front_of_half_filled_page();
     void age_is_counted_to_today();
+    void unread_members_of_any_kind_open();
     void items_tab_is_cleared_and_index_kept();
     void arrays_of_other_lengths_are_written_back_as_read();
     void save_after_opening_writes_over_the_opened_file();
@@ -281,6 +282,24 @@ void TestOpen::age_is_counted_to_today() {
     open(f, file_with("t.ORV", R"({"patient": {"dob": "  ", "age": "5"}})"));
     QCOMPARE(f.app().var_dob.get(), QString("  "));
     QCOMPARE(f.app().var_age.get(), QString());
+}
+
+// The names of the program and its publisher and the stored age are never read
+// back: of any kind, they do not refuse a file, and saving writes its own.
+void TestOpen::unread_members_of_any_kind_open() {
+    AppFixture f;
+    const QString file =
+        file_with("s.ORV", R"({"app_name": 3, "publisher": [null], "patient": {"age": {"years": 42},
+            "dob": "12/21/1950", "last_name": "Ng"}})");
+    open(f, file);
+    QVERIFY(f.dialogs().messages().isEmpty());
+    QCOMPARE(f.app().var_last_name.get(), QString("Ng"));
+    QCOMPARE(f.app().var_age.get(), QString("75"));
+    f.app().save_file_quick();
+    const QByteArray saved = read_bytes(file);
+    QVERIFY(saved.contains("\"app_name\": \"ORVEL Questionnaire\","));
+    QVERIFY(saved.contains("\"publisher\": \"Vantelle\","));
+    QVERIFY(saved.contains("\"age\": \"75\","));
 }
 
 void TestOpen::items_tab_is_cleared_and_index_kept() {
