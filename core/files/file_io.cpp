@@ -174,8 +174,9 @@ std::string write_file_atomically(const std::string& path, std::string_view byte
     if (created < 0) {
         const int error = -created;
         // No new file can be made here; the target itself may still be writable.
+        // Only an ordinary file: opening a named pipe to write waits for a reader.
         if (error == EACCES || error == EPERM || error == EROFS) {
-            if (replaces && ::access(target.c_str(), W_OK) == 0) {
+            if (replaces && S_ISREG(earlier.st_mode) && ::access(target.c_str(), W_OK) == 0) {
                 return write_in_place(target, bytes);
             }
         }

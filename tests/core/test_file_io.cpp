@@ -204,6 +204,28 @@ private slots:
         QCOMPARE(slurp(path), std::string("new"));
     }
 
+    // Where no new file can be made, only an ordinary file is written in place:
+    // opening a named pipe to write would wait for a reader for ever.
+    void never_waits_on_a_named_pipe_in_place() {
+        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeOwner | QFile::ReadOther |
+                                                        QFile::ExeOther));
+        const QString folder = dir_->filePath("read-only");
+        QVERIFY(QDir(dir_->path()).mkdir("read-only"));
+        const QString path = folder + "/x.ORV";
+        QCOMPARE(mkfifo(local(path).c_str(), 0666), 0);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(
+            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const int status = as_unprivileged_user([&] {
+            alarm(5);  // a wait ends the child, and the test fails
+            return write_file_atomically(local(path), "new") == "Permission denied" ? 0 : 1;
+        });
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(status, 0);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
