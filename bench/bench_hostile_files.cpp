@@ -23,21 +23,14 @@ using namespace orvel;
 // Room for the hostile part: the limit less the ordinary session around it.
 constexpr std::size_t ROOM = MAX_SESSION_FILE_BYTES - 2048;
 
-SessionRecord ordinary_record() {
+// The members of an ordinary session, without their braces.
+std::string ordinary_members() {
     SessionRecord r;
     r.app_name = std::string(APP_NAME);
     r.publisher = std::string(APP_PUBLISHER);
     r.patient = {"Ana", "Moreau", "12/20/2026", "03/04/1950", "76", "female", "Dr. Osei"};
     r.config = {"A", "paged", "both"};
-    r.responses_unaided = std::vector<std::string>(18, "C");
-    r.responses_aided = std::vector<std::string>(18, "F");
-    r.scores = {ScoreValue::real(75.0), ScoreValue::real(12.0), ScoreValue::real(63.0)};
-    return r;
-}
-
-// The members of an ordinary session, without their braces.
-std::string ordinary_members() {
-    const std::string text = session_text(ordinary_record());
+    const std::string text = session_text(r);
     return text.substr(1, text.size() - 2);
 }
 
