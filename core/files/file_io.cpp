@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -137,10 +138,17 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
         result.size = size;
         return result;
     }
-    // Read at most one byte past the limit, in case the file grows meanwhile.
-    std::string bytes(static_cast<std::size_t>(max_bytes) + 1, '\0');
+    // Room for the size it has and one byte more, to see it grow meanwhile; more
+    // room as it grows (a file of the system may tell no size), up to one byte past
+    // the limit.
+    const std::size_t most = static_cast<std::size_t>(max_bytes) + 1;
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (true) {
+        if (done == bytes.size()) {
+            if (done == most) break;
+            bytes.resize(std::min(most, 2 * done));
+        }
         const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;

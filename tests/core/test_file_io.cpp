@@ -111,6 +111,21 @@ private slots:
         QVERIFY2(QString::fromStdString(read.reason).startsWith(reason), read.reason.c_str());
     }
 
+    // A file of the system tells the size 0 and still has text: it is read to its
+    // end, and no further than one byte past the limit.
+    void a_file_that_tells_no_size_is_read_to_its_end() {
+        const std::string path = "/proc/self/status";
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || info.st_size != 0) QSKIP("no /proc here");
+        const FileRead whole = read_regular_file(path, 1 << 20);
+        QCOMPARE(whole.outcome, FileRead::Outcome::read);
+        QVERIFY(whole.bytes.rfind("Name:", 0) == 0);
+        QVERIFY(whole.bytes.size() > 64);
+        const FileRead cut = read_regular_file(path, 64);
+        QCOMPARE(cut.outcome, FileRead::Outcome::too_large);
+        QCOMPARE(cut.size, std::uint64_t(65));
+    }
+
     void too_large_is_refused_unread() {
         const QString path = dir_->filePath("big.ORV");
         {
