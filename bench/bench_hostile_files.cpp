@@ -91,13 +91,18 @@ std::string hostile(const std::string& shape) {
         return session_with("\"z\":[" + repeated([](std::size_t) { return nested(62); }, ROOM) +
                             "]");
     }
-    if (shape == "many_answers") {
+    if (shape == "many_answers") {  // empty ones, the shortest
         return session_with("\"responses_aided\":[" +
-                            repeated([](std::size_t) { return std::string("\"A\""); }, ROOM) + "]");
+                            repeated([](std::size_t) { return std::string("\"\""); }, ROOM) + "]");
     }
     if (shape == "many_small_numbers") {
         return session_with(
             "\"z\":[" + repeated([](std::size_t i) { return std::to_string(i % 10); }, ROOM) + "]");
+    }
+    if (shape == "many_real_numbers") {  // the slowest numbers to read
+        return session_with(
+            "\"z\":[" +
+            repeated([](std::size_t i) { return std::to_string(i % 10) + ".5"; }, ROOM) + "]");
     }
     return {};
 }
@@ -167,5 +172,6 @@ HOSTILE_SHAPE(long_escaped_name);
 HOSTILE_SHAPE(deep_nesting);
 HOSTILE_SHAPE(many_answers);
 HOSTILE_SHAPE(many_small_numbers);
+HOSTILE_SHAPE(many_real_numbers);
 
 }  // namespace

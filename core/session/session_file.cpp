@@ -136,8 +136,8 @@ private:
 
 const std::string NOT_A_SESSION = "The file is not an ORVEL session: ";
 
-std::string kind_text(const Json& value) {
-    switch (value.type()) {
+std::string kind_text(Json::value_t kind) {
+    switch (kind) {
         case Json::value_t::object:
             return "an object";
         case Json::value_t::array:
@@ -165,9 +165,13 @@ struct Refusal {
     std::string reason;
 };
 
-Refusal misfit(const std::string& what, const Json& value, const std::string& wanted) {
-    return {NOT_A_SESSION + what + " is " + kind_text(value) + ", where a session has " + wanted +
+Refusal misfit(const std::string& what, Json::value_t kind, const std::string& wanted) {
+    return {NOT_A_SESSION + what + " is " + kind_text(kind) + ", where a session has " + wanted +
             "."};
+}
+
+Refusal misfit(const std::string& what, const Json& value, const std::string& wanted) {
+    return misfit(what, value.type(), wanted);
 }
 
 // The member `key` of `object`, or nothing when it is missing.
@@ -201,20 +205,43 @@ std::string unchecked_text(const Json& object, std::string_view key) {
     return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-std::optional<std::vector<std::string>> answers_member(const Json& top, std::string_view key) {
+// The entries of a list of answers as the file is read, kept beside the parsed
+// file since there may be a great many: the texts up to the first entry that is
+// no text, and that entry's kind.
+struct AnswerList {
+    std::vector<std::string> texts;
+    std::optional<Json::value_t> misfit;  // the kind of entry number texts.size() + 1
+    // The most entries a file of its size can hold ("" and a comma each). Room for
+    // them all is taken at the first one, since growing a list of a great many
+    // moves them all each time; only the part in use is ever touched.
+    std::size_t most = 0;
+
+    void add(std::string&& text) {
+        if (misfit) return;
+        if (texts.capacity() == 0) texts.reserve(most);
+        texts.push_back(std::move(text));
+    }
+    void add_other(Json::value_t kind) {
+        if (!misfit) misfit = kind;
+    }
+    // A later list of the same name replaces this one; the room stays.
+    void restart() {
+        texts.clear();
+        misfit.reset();
+    }
+};
+
+// `key` of the top level, a list whose entries are in `list`.
+std::optional<std::vector<std::string>> answers_member(const Json& top, std::string_view key,
+                                                       AnswerList& list) {
     const Json* value = member(top, key);
     if (value == nullptr) return std::nullopt;
     if (!value->is_array()) throw misfit(quoted(key), *value, "a list of answers");
-    std::vector<std::string> answers;
-    answers.reserve(value->size());
-    for (const Json& entry : *value) {
-        if (!entry.is_string()) {
-            throw misfit("entry " + std::to_string(answers.size() + 1) + " of " + quoted(key),
-                         entry, "an answer letter or empty text");
-        }
-        answers.push_back(entry.get<std::string>());
+    if (list.misfit) {
+        throw misfit("entry " + std::to_string(list.texts.size() + 1) + " of " + quoted(key),
+                     *list.misfit, "an answer letter or empty text");
     }
-    return answers;
+    return std::move(list.texts);
 }
 
 StoredScore score_member(const Json& scores, std::string_view key) {
@@ -269,12 +296,17 @@ Role role_of(Role parent, std::string_view key) {
 
 // Builds, in one pass over the text, the parsed file with only the members the
 // record has: their values, and lists and objects that the record does not read
-// into as empty ones of their kind, so that the checks name what they were. Later
-// members of the same name replace earlier ones. Stops at the first error, and at
-// nesting deeper than MAX_SESSION_NESTING, without recursion at any depth.
+// into as empty ones of their kind, so that the checks name what they were. The
+// entries of the two lists of answers go to `unaided` and `aided`. Later members
+// of the same name replace earlier ones. Stops at the first error, and at nesting
+// deeper than MAX_SESSION_NESTING, without recursion at any depth.
 class KnownMembers {
 public:
+    explicit KnownMembers(std::size_t bytes) { unaided.most = aided.most = bytes / 3 + 1; }
+
     Json top;
+    AnswerList unaided;
+    AnswerList aided;
     bool too_deep = false;
     std::optional<std::size_t> error_byte;  // counted from 1, as the parser does
     std::optional<std::string> number_error;
@@ -285,10 +317,16 @@ public:
     bool number_integer(Json::number_integer_t value) { return scalar(value); }
     bool number_unsigned(Json::number_unsigned_t value) { return scalar(value); }
     bool number_float(Json::number_float_t value, const Json::string_t&) { return scalar(value); }
-    bool string(Json::string_t& value) { return scalar(std::move(value)); }
+    bool string(Json::string_t& value) {
+        if (skipped_ == 0 && in_answers()) {
+            kept_.back().answers->add(std::move(value));
+            return true;
+        }
+        return scalar(std::move(value));
+    }
     bool binary(Json::binary_t&) { return scalar(nullptr); }  // never in JSON text
-    bool start_object(std::size_t) { return open(Json::object()); }
-    bool start_array(std::size_t) { return open(Json::array()); }
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
@@ -297,6 +335,10 @@ public:
         Frame& frame = kept_.back();
         pending_ = role_of(frame.role, key);
         slot_ = pending_ == Role::none ? nullptr : &(*frame.value)[key];
+        if (pending_ == Role::answers) {
+            answers_ = key == "responses_unaided" ? &unaided : &aided;
+            answers_->restart();
+        }
         return true;
     }
 
@@ -314,6 +356,7 @@ private:
     struct Frame {
         Json* value;
         Role role;
+        AnswerList* answers;  // where the entries go, for a list of answers
     };
 
     bool in_answers() const { return !kept_.empty() && kept_.back().role == Role::answers; }
@@ -322,7 +365,7 @@ private:
     bool scalar(Value&& value) {
         if (skipped_ > 0) return true;
         if (in_answers()) {
-            kept_.back().value->push_back(std::forward<Value>(value));
+            kept_.back().answers->add_other(Json(std::forward<Value>(value)).type());
         } else if (slot_ != nullptr) {
             *slot_ = std::forward<Value>(value);
             slot_ = nullptr;
@@ -330,7 +373,8 @@ private:
         return true;
     }
 
-    bool open(Json&& container) {
+    // A list or object is made only where it is kept, as a value or by its kind.
+    bool open(Json::value_t kind) {
         if (++depth_ > MAX_SESSION_NESTING) {
             too_deep = true;
             return false;
@@ -340,7 +384,7 @@ private:
             return true;
         }
         if (in_answers()) {  // an entry that is no answer: only its kind counts
-            kept_.back().value->push_back(std::move(container));
+            kept_.back().answers->add_other(kind);
             skipped_ = 1;
             return true;
         }
@@ -348,11 +392,12 @@ private:
             skipped_ = 1;
             return true;
         }
-        const bool kept = container.is_object() ? pending_ == Role::top || pending_ == Role::section
-                                                : pending_ == Role::answers;
-        *slot_ = std::move(container);
+        const bool kept = kind == Json::value_t::object
+                              ? pending_ == Role::top || pending_ == Role::section
+                              : pending_ == Role::answers;
+        *slot_ = Json(kind);
         if (kept) {
-            kept_.push_back({slot_, pending_});
+            kept_.push_back({slot_, pending_, answers_});
         } else {
             skipped_ = 1;
         }
@@ -375,11 +420,12 @@ private:
     std::vector<Frame> kept_;  // the kept objects and lists that are open
     Json* slot_ = &top;        // where the next value goes, or nowhere
     Role pending_ = Role::top;
+    AnswerList* answers_ = nullptr;  // the list of answers the last key named
 };
 
-SessionRecord record_from(const Json& top) {
+SessionRecord record_from(const Json& top, AnswerList& unaided, AnswerList& aided) {
     if (!top.is_object()) {
-        throw Refusal{NOT_A_SESSION + "its top level is " + kind_text(top) +
+        throw Refusal{NOT_A_SESSION + "its top level is " + kind_text(top.type()) +
                       ", where a session has an object."};
     }
     SessionRecord record;
@@ -406,8 +452,8 @@ SessionRecord record_from(const Json& top) {
     record.config.layout = config_text("layout");
     record.config.test_type = config_text("test_type");
 
-    record.responses_unaided = answers_member(top, "responses_unaided");
-    record.responses_aided = answers_member(top, "responses_aided");
+    record.responses_unaided = answers_member(top, "responses_unaided", unaided);
+    record.responses_aided = answers_member(top, "responses_aided", aided);
 
     const Json& scores = object_member(top, "scores");
     record.scores.global_unaided = score_member(scores, "global_unaided");
@@ -539,7 +585,7 @@ SessionRead read_session_text(std::string_view bytes) {
     if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
         return {std::nullopt, json_refusal(bytes, zero + 1)};
     }
-    KnownMembers parsed;
+    KnownMembers parsed(bytes.size());
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &parsed)) {
         if (parsed.too_deep) {
             return {std::nullopt, NOT_A_SESSION + "its lists and objects are nested more than " +
@@ -550,9 +596,8 @@ SessionRead read_session_text(std::string_view bytes) {
         if (parsed.number_error) return {std::nullopt, number_refusal(*parsed.number_error)};
         return {std::nullopt, json_refusal(bytes, parsed.error_byte.value_or(bytes.size() + 1))};
     }
-    const Json& top = parsed.top;
     try {
-        return {record_from(top), {}};
+        return {record_from(parsed.top, parsed.unaided, parsed.aided), {}};
     } catch (const Refusal& refusal) {
         return {std::nullopt, refusal.reason};
     }
