@@ -17,9 +17,10 @@ namespace {
 
 // Budgets in milliseconds.
 const std::map<std::string, double> BUDGETS_MS = {
-    {"BM_all_items_page", 16.0}, {"BM_rescale_to_twice_the_start_size", 16.0},
-    {"BM_save_session", 2.0},    {"BM_open_session", 2.0},
-    {"BM_save_as_pdf", 20.0},
+    {"BM_all_items_page", 16.0},    {"BM_rescale_to_twice_the_start_size", 16.0},
+    {"BM_save_session", 2.0},       {"BM_open_session", 2.0},
+    {"BM_save_as_pdf", 20.0},       {"BM_read_hostile_file", 50.0},
+    {"BM_open_hostile_file", 50.0},
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -41,18 +42,22 @@ public:
     }
 
     void print_summary() const {
-        std::printf("\n%-40s %12s %12s %8s %10s\n", "figure", "ms", "reference", "ratio", "budget");
+        std::printf("\n%-48s %12s %12s %8s %10s\n", "figure", "ms", "reference", "ratio", "budget");
         for (const std::string& name : order_) {
             if (name.rfind("BM_reference_", 0) == 0) continue;
             const double ms = real_ms_.at(name);
-            std::printf("%-40s %12.3f", name.c_str(), ms);
+            std::printf("%-48s %12.3f", name.c_str(), ms);
             const auto reference = real_ms_.find("BM_reference_" + name.substr(3));
             if (reference != real_ms_.end()) {
                 std::printf(" %12.3f %7.1fx", reference->second, ms / reference->second);
             } else {
                 std::printf(" %12s %8s", "-", "-");
             }
-            const auto budget = BUDGETS_MS.find(name);
+            // A family of benchmarks (BM_name/case) shares its budget.
+            auto budget = BUDGETS_MS.find(name);
+            if (budget == BUDGETS_MS.end()) {
+                budget = BUDGETS_MS.find(name.substr(0, name.find('/')));
+            }
             if (budget != BUDGETS_MS.end()) {
                 std::printf(" %7.0f ms%s", budget->second, ms > budget->second ? "  OVER" : "");
             }

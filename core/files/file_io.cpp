@@ -229,10 +229,12 @@ std::string write_file_atomically(const std::string& path, std::string_view byte
     if (!reason.empty()) {
         const int error = writer.error();
         // No new file can be made here; the target itself may still be writable.
+        // Only an ordinary file: opening a named pipe to write waits for a reader.
         if (error == EACCES || error == EPERM || error == EROFS) {
             const std::string target = resolved_target(path);
             struct stat earlier {};
-            if (::stat(target.c_str(), &earlier) == 0 && ::access(target.c_str(), W_OK) == 0) {
+            if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+                ::access(target.c_str(), W_OK) == 0) {
                 return write_in_place(target, bytes);
             }
         }

@@ -70,8 +70,8 @@ private:
 // temporary name is short, so a target name of any allowed length works.
 //
 // Where no file can be made beside the target (a folder the user may not write in,
-// holding a file the user may), the target is written in place instead: a failure
-// part of the way then leaves it cut short.
+// holding an ordinary file the user may), the target is written in place instead:
+// a failure part of the way then leaves it cut short.
 //
 // Returns the system's reason for a failure, or an empty string.
 std::string write_file_atomically(const std::string& path, std::string_view bytes);

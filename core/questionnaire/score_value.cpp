@@ -3,12 +3,21 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace orvel {
 
+ScoreValue ScoreValue::unsigned_integer(std::uint64_t value) {
+    if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return integer(static_cast<std::int64_t>(value));
+    }
+    return ScoreValue{value};
+}
+
 double ScoreValue::as_double() const {
     if (const auto* i = std::get_if<std::int64_t>(&number)) return static_cast<double>(*i);
+    if (const auto* u = std::get_if<std::uint64_t>(&number)) return static_cast<double>(*u);
     return std::get<double>(number);
 }
 
@@ -61,6 +70,7 @@ std::string shortest_real_text(double value) {
 
 std::string score_text(const ScoreValue& score) {
     if (const auto* i = std::get_if<std::int64_t>(&score.number)) return std::to_string(*i);
+    if (const auto* u = std::get_if<std::uint64_t>(&score.number)) return std::to_string(*u);
     return shortest_real_text(std::get<double>(score.number));
 }
 

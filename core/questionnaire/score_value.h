@@ -11,12 +11,15 @@
 namespace orvel {
 
 struct ScoreValue {
-    std::variant<double, std::int64_t> number;
+    // Whole numbers above the signed 64-bit range are held unsigned, and only they.
+    std::variant<double, std::int64_t, std::uint64_t> number;
 
     static ScoreValue real(double value) { return ScoreValue{value}; }
     static ScoreValue integer(std::int64_t value) { return ScoreValue{value}; }
+    // Any whole number from 0 to 2^64 - 1.
+    static ScoreValue unsigned_integer(std::uint64_t value);
 
-    bool is_integer() const { return std::holds_alternative<std::int64_t>(number); }
+    bool is_integer() const { return !std::holds_alternative<double>(number); }
     double as_double() const;
     friend bool operator==(const ScoreValue&, const ScoreValue&) = default;
 };

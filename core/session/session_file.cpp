@@ -7,14 +7,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 namespace orvel {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Only the record's own members are kept of a file (KnownMembers below). Their
+// order is not needed, since the writer sets its own, so a std::map holds them.
+using Json = nlohmann::json;
 
 // ---- Writing -------------------------------------------------------------------
 //
@@ -147,8 +150,8 @@ private:
 
 const std::string NOT_A_SESSION = "The file is not an ORVEL session: ";
 
-std::string kind_text(const Json& value) {
-    switch (value.type()) {
+std::string kind_text(Json::value_t kind) {
+    switch (kind) {
         case Json::value_t::object:
             return "an object";
         case Json::value_t::array:
@@ -176,9 +179,13 @@ struct Refusal {
     std::string reason;
 };
 
-Refusal misfit(const std::string& what, const Json& value, const std::string& wanted) {
-    return {NOT_A_SESSION + what + " is " + kind_text(value) + ", where a session has " + wanted +
+Refusal misfit(const std::string& what, Json::value_t kind, const std::string& wanted) {
+    return {NOT_A_SESSION + what + " is " + kind_text(kind) + ", where a session has " + wanted +
             "."};
+}
+
+Refusal misfit(const std::string& what, const Json& value, const std::string& wanted) {
+    return misfit(what, value.type(), wanted);
 }
 
 // The member `key` of `object`, or nothing when it is missing.
@@ -205,20 +212,50 @@ std::optional<std::string> text_member(const Json& object, std::string_view pare
     return value->get<std::string>();
 }
 
-std::optional<std::vector<std::string>> answers_member(const Json& top, std::string_view key) {
+// A member that nothing reads back (the names of the program and its publisher,
+// the age that opening recomputes): its text, or empty text for anything else.
+std::string unchecked_text(const Json& object, std::string_view key) {
+    const Json* value = member(object, key);
+    return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+// The entries of a list of answers as the file is read, kept beside the parsed
+// file since there may be a great many: the texts up to the first entry that is
+// no text, and that entry's kind.
+struct AnswerList {
+    std::vector<std::string> texts;
+    std::optional<Json::value_t> misfit;  // the kind of entry number texts.size() + 1
+    // The most entries a file of its size can hold ("" and a comma each). Room for
+    // them all is taken at the first one, since growing a list of a great many
+    // moves them all each time; only the part in use is ever touched.
+    std::size_t most = 0;
+
+    void add(std::string&& text) {
+        if (misfit) return;
+        if (texts.capacity() == 0) texts.reserve(most);
+        texts.push_back(std::move(text));
+    }
+    void add_other(Json::value_t kind) {
+        if (!misfit) misfit = kind;
+    }
+    // A later list of the same name replaces this one; the room stays.
+    void restart() {
+        texts.clear();
+        misfit.reset();
+    }
+};
+
+// `key` of the top level, a list whose entries are in `list`.
+std::optional<std::vector<std::string>> answers_member(const Json& top, std::string_view key,
+                                                       AnswerList& list) {
     const Json* value = member(top, key);
     if (value == nullptr) return std::nullopt;
     if (!value->is_array()) throw misfit(quoted(key), *value, "a list of answers");
-    std::vector<std::string> answers;
-    answers.reserve(value->size());
-    for (const Json& entry : *value) {
-        if (!entry.is_string()) {
-            throw misfit("entry " + std::to_string(answers.size() + 1) + " of " + quoted(key),
-                         entry, "an answer letter or empty text");
-        }
-        answers.push_back(entry.get<std::string>());
+    if (list.misfit) {
+        throw misfit("entry " + std::to_string(list.texts.size() + 1) + " of " + quoted(key),
+                     *list.misfit, "an answer letter or empty text");
     }
-    return answers;
+    return std::move(list.texts);
 }
 
 StoredScore score_member(const Json& scores, std::string_view key) {
@@ -228,13 +265,8 @@ StoredScore score_member(const Json& scores, std::string_view key) {
     switch (value->type()) {
         case Json::value_t::number_integer:
             return ScoreValue::integer(value->get<std::int64_t>());
-        case Json::value_t::number_unsigned: {
-            const auto number = value->get<std::uint64_t>();
-            if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                return ScoreValue::integer(static_cast<std::int64_t>(number));
-            }
-            return ScoreValue::real(static_cast<double>(number));
-        }
+        case Json::value_t::number_unsigned:
+            return ScoreValue::unsigned_integer(value->get<std::uint64_t>());
         case Json::value_t::number_float: {
             // The parser refuses numbers beyond a double's range; this keeps a
             // non-finite value from ever reaching a file.
@@ -249,15 +281,170 @@ StoredScore score_member(const Json& scores, std::string_view key) {
     }
 }
 
-SessionRecord record_from(const Json& top) {
+// What a kept object or list is in the record.
+enum class Role {
+    none,     // a member the record does not have: skipped whole
+    value,    // a member whose value the record takes; a list or object only by kind
+    top,      // the top-level object
+    section,  // "patient", "config" or "scores"
+    answers,  // "responses_unaided" or "responses_aided"
+};
+
+// The role of the member `key` of an object of role `parent`.
+Role role_of(Role parent, std::string_view key) {
+    static const std::map<std::string_view, Role> TOP = {
+        {"app_name", Role::value},         {"publisher", Role::value},
+        {"patient", Role::section},        {"config", Role::section},
+        {"scores", Role::section},         {"responses_unaided", Role::answers},
+        {"responses_aided", Role::answers}};
+    static const std::set<std::string_view> SECTION_MEMBERS = {
+        "first_name",     "last_name",    "test_date",     "dob",    "age",
+        "gender",         "clinician",    "form",          "layout", "test_type",
+        "global_unaided", "global_aided", "global_benefit"};
+    if (parent == Role::top) {
+        const auto found = TOP.find(key);
+        return found == TOP.end() ? Role::none : found->second;
+    }
+    return SECTION_MEMBERS.count(key) != 0 ? Role::value : Role::none;
+}
+
+// Builds, in one pass over the text, the parsed file with only the members the
+// record has: their values, and lists and objects that the record does not read
+// into as empty ones of their kind, so that the checks name what they were. The
+// entries of the two lists of answers go to `unaided` and `aided`. Later members
+// of the same name replace earlier ones. Stops at the first error, and at nesting
+// deeper than MAX_SESSION_NESTING, without recursion at any depth.
+class KnownMembers {
+public:
+    explicit KnownMembers(std::size_t bytes) { unaided.most = aided.most = bytes / 3 + 1; }
+
+    Json top;
+    AnswerList unaided;
+    AnswerList aided;
+    bool too_deep = false;
+    std::optional<std::size_t> error_byte;  // counted from 1, as the parser does
+    std::optional<std::string> number_error;
+
+    // The parser's SAX interface.
+    bool null() { return scalar(nullptr); }
+    bool boolean(bool value) { return scalar(value); }
+    bool number_integer(Json::number_integer_t value) { return scalar(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return scalar(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return scalar(value); }
+    bool string(Json::string_t& value) {
+        if (skipped_ == 0 && in_answers()) {
+            kept_.back().answers->add(std::move(value));
+            return true;
+        }
+        return scalar(std::move(value));
+    }
+    bool binary(Json::binary_t&) { return scalar(nullptr); }  // never in JSON text
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(Json::string_t& key) {
+        if (skipped_ > 0) return true;
+        Frame& frame = kept_.back();
+        pending_ = role_of(frame.role, key);
+        slot_ = pending_ == Role::none ? nullptr : &(*frame.value)[key];
+        if (pending_ == Role::answers) {
+            answers_ = key == "responses_unaided" ? &unaided : &aided;
+            answers_->restart();
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t byte, const std::string&, const Json::exception& error) {
+        constexpr int NUMBER_OVERFLOW = 406;
+        if (error.id == NUMBER_OVERFLOW) {
+            number_error = error.what();
+        } else {
+            error_byte = byte;
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* value;
+        Role role;
+        AnswerList* answers;  // where the entries go, for a list of answers
+    };
+
+    bool in_answers() const { return !kept_.empty() && kept_.back().role == Role::answers; }
+
+    template <typename Value>
+    bool scalar(Value&& value) {
+        if (skipped_ > 0) return true;
+        if (in_answers()) {
+            kept_.back().answers->add_other(Json(std::forward<Value>(value)).type());
+        } else if (slot_ != nullptr) {
+            *slot_ = std::forward<Value>(value);
+            slot_ = nullptr;
+        }
+        return true;
+    }
+
+    // A list or object is made only where it is kept, as a value or by its kind.
+    bool open(Json::value_t kind) {
+        if (++depth_ > MAX_SESSION_NESTING) {
+            too_deep = true;
+            return false;
+        }
+        if (skipped_ > 0) {
+            ++skipped_;
+            return true;
+        }
+        if (in_answers()) {  // an entry that is no answer: only its kind counts
+            kept_.back().answers->add_other(kind);
+            skipped_ = 1;
+            return true;
+        }
+        if (slot_ == nullptr) {
+            skipped_ = 1;
+            return true;
+        }
+        const bool kept = kind == Json::value_t::object
+                              ? pending_ == Role::top || pending_ == Role::section
+                              : pending_ == Role::answers;
+        *slot_ = Json(kind);
+        if (kept) {
+            kept_.push_back({slot_, pending_, answers_});
+        } else {
+            skipped_ = 1;
+        }
+        slot_ = nullptr;
+        return true;
+    }
+
+    bool close() {
+        --depth_;
+        if (skipped_ > 0) {
+            --skipped_;
+        } else {
+            kept_.pop_back();
+        }
+        return true;
+    }
+
+    int depth_ = 0;
+    int skipped_ = 0;          // open lists and objects of a value being skipped
+    std::vector<Frame> kept_;  // the kept objects and lists that are open
+    Json* slot_ = &top;        // where the next value goes, or nowhere
+    Role pending_ = Role::top;
+    AnswerList* answers_ = nullptr;  // the list of answers the last key named
+};
+
+SessionRecord record_from(const Json& top, AnswerList& unaided, AnswerList& aided) {
     if (!top.is_object()) {
-        throw Refusal{NOT_A_SESSION + "its top level is " + kind_text(top) +
+        throw Refusal{NOT_A_SESSION + "its top level is " + kind_text(top.type()) +
                       ", where a session has an object."};
     }
     SessionRecord record;
-    // Opening reads neither, but a session holds them as text.
-    record.app_name = text_member(top, "", "app_name").value_or("");
-    record.publisher = text_member(top, "", "publisher").value_or("");
+    record.app_name = unchecked_text(top, "app_name");
+    record.publisher = unchecked_text(top, "publisher");
 
     const Json& patient = object_member(top, "patient");
     auto patient_text = [&](std::string_view key) {
@@ -267,8 +454,7 @@ SessionRecord record_from(const Json& top) {
     record.patient.last_name = patient_text("last_name");
     record.patient.test_date = text_member(patient, "patient", "test_date");
     record.patient.dob = patient_text("dob");
-    // Opening recomputes the age from the date of birth, but a session holds it as text.
-    record.patient.age = patient_text("age");
+    record.patient.age = unchecked_text(patient, "age");
     record.patient.gender = patient_text("gender");
     record.patient.clinician = patient_text("clinician");
 
@@ -280,8 +466,8 @@ SessionRecord record_from(const Json& top) {
     record.config.layout = config_text("layout");
     record.config.test_type = config_text("test_type");
 
-    record.responses_unaided = answers_member(top, "responses_unaided");
-    record.responses_aided = answers_member(top, "responses_aided");
+    record.responses_unaided = answers_member(top, "responses_unaided", unaided);
+    record.responses_aided = answers_member(top, "responses_aided", aided);
 
     const Json& scores = object_member(top, "scores");
     record.scores.global_unaided = score_member(scores, "global_unaided");
@@ -408,17 +594,24 @@ SessionRead read_session_text(std::string_view bytes) {
                                   " cannot be read): it may be damaged, or it may not be an "
                                   "ORVEL session file."};
     }
-    Json top;
-    try {
-        top = Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error& error) {
-        return {std::nullopt, json_refusal(bytes, error.byte)};
-    } catch (const Json::out_of_range& error) {
+    // The parser takes a zero byte for the end of the text and would not see
+    // what follows it.
+    if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+        return {std::nullopt, json_refusal(bytes, zero + 1)};
+    }
+    KnownMembers parsed(bytes.size());
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &parsed)) {
+        if (parsed.too_deep) {
+            return {std::nullopt, NOT_A_SESSION + "its lists and objects are nested more than " +
+                                      std::to_string(MAX_SESSION_NESTING) +
+                                      " levels deep, where a session has two levels."};
+        }
         // A number beyond the range of a double: valid JSON, but no session holds one.
-        return {std::nullopt, number_refusal(error.what())};
+        if (parsed.number_error) return {std::nullopt, number_refusal(*parsed.number_error)};
+        return {std::nullopt, json_refusal(bytes, parsed.error_byte.value_or(bytes.size() + 1))};
     }
     try {
-        return {record_from(top), {}};
+        return {record_from(parsed.top, parsed.unaided, parsed.aided), {}};
     } catch (const Refusal& refusal) {
         return {std::nullopt, refusal.reason};
     }

@@ -21,6 +21,10 @@ inline constexpr std::string_view SESSION_LINE_END = "\n";
 // file chosen by mistake, refused before it is read.
 inline constexpr std::uint64_t MAX_SESSION_FILE_BYTES = 1024 * 1024;
 
+// A session nests its lists and objects two levels deep; a file that nests them
+// deeper than this is refused while it is read, before the depth can cost anything.
+inline constexpr int MAX_SESSION_NESTING = 64;
+
 // The session file's text: every member on a line of its own, two blanks of
 // indent per level, printable ASCII only (everything else escaped as \uXXXX with
 // lowercase hex, surrogate pairs above U+FFFF), numbers in their shortest exact
@@ -35,10 +39,16 @@ struct SessionRead {
 };
 
 // Reads and checks a whole session file's bytes. Refused: a byte-order mark,
-// text that is not UTF-8, text that is not JSON, and JSON that lacks the
-// record's shape (the reason names the first member that does not fit).
-// Members that are missing take their defaults later, when the record is applied;
-// members the program does not read are not checked.
+// text that is not UTF-8, text that is not JSON (a zero byte anywhere included),
+// nesting deeper than MAX_SESSION_NESTING, and JSON that lacks the record's shape
+// (the reason names the first member that does not fit). Members that are missing
+// take their defaults later, when the record is applied.
+//
+// Members the program does not read back are not checked: those the record does
+// not have, and "app_name", "publisher" and the age, which opening recomputes. The
+// record holds the text of these three where they are text, and empty text where
+// they are anything else. (The Save command writes the program's own names and
+// the age the Patient page holds, never these.)
 SessionRead read_session_text(std::string_view bytes);
 
 // Reads and checks the session file at `path`: what Open and orvel-score both do.

@@ -215,18 +215,41 @@ private slots:
 
     // A folder the user may not write in, holding a file the user may: the file is
     // written in place. A new file there is still refused.
-    void writes_in_place_where_no_new_file_can_be_made() {
-        const QString path = file_in_read_only_folder("s.ORV");
-        const QString folder = QFileInfo(path).path();
+    void in_a_folder_where_no_new_file_can_be_made_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an ordinary file is written in place") << false << "";
+        // Opening a named pipe to write would wait for a reader for ever.
+        QTest::newRow("a named pipe is not") << true << "Permission denied";
+    }
+    void in_a_folder_where_no_new_file_can_be_made() {
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeOwner | QFile::ReadOther |
+                                                        QFile::ExeOther));
+        const QString folder = dir_->filePath("read-only");
+        QVERIFY(QDir(dir_->path()).mkdir("read-only"));
+        const QString path = folder + "/s.ORV";
+        if (pipe) {
+            QCOMPARE(mkfifo(local(path).c_str(), 0666), 0);
+        } else {
+            put(path, "earlier");
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(
+            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const std::string wanted = reason.toStdString();
         const int status = as_unprivileged_user([&] {
-            if (write_file_atomically(local(path), "new") != "") return 1;
+            alarm(5);  // a wait ends the child, and the test fails
+            if (write_file_atomically(local(path), "new") != wanted) return 1;
             if (write_file_atomically(local(folder + "/other.ORV"), "x") != "Permission denied")
                 return 2;
             return 0;
         });
         writable_again(folder);
         QCOMPARE(status, 0);
-        QCOMPARE(slurp(path), std::string("new"));
+        if (!pipe) QCOMPARE(slurp(path), std::string("new"));
     }
 
     // Written in pieces, the target keeps its earlier bytes until the commit, and

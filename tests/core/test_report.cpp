@@ -285,6 +285,7 @@ private slots:
         for (const ReportPage& page : pages) {
             for (const PlacedLine& line : page) {
                 QVERIFY(line.y >= 60 && line.y <= 752);
+                QVERIFY2(right_end(line.text, line.size) <= REPORT_RIGHT, line.text.c_str());
             }
         }
     }
@@ -390,20 +391,6 @@ private slots:
         QVERIFY2((item_2 - 1)->text.ends_with("    Aided: F"), (item_2 - 1)->text.c_str());
         QVERIFY((item_2 - 2)->text.rfind("   A", 0) == 0);
         QCOMPARE((item_2 - 2)->gap, 12);
-    }
-
-    void every_line_of_an_ordinary_report_fits_data() {
-        QTest::addColumn<QString>("form");
-        QTest::newRow("A") << "A";
-        QTest::newRow("B") << "B";
-    }
-
-    void every_line_of_an_ordinary_report_fits() {
-        QFETCH(QString, form);
-        for (const ReportLine& line :
-             report_lines(filled_record(), form_for_code(utf8(form)).questions)) {
-            QVERIFY2(right_end(line.text, line.size) <= REPORT_RIGHT, line.text.c_str());
-        }
     }
 
     void winansi_data() {

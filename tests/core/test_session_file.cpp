@@ -95,6 +95,9 @@ std::string member_line(const std::string& text, const std::string& key) {
     return line;
 }
 
+// Lists nested `depth` deep: [[[...]]].
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 std::string refusal(std::string_view bytes) {
     const SessionRead read = read_session_text(bytes);
     if (read.record) return "(accepted)";
@@ -120,6 +123,9 @@ private slots:
     void round_trip();
     void missing_keys_stay_missing();
     void unknown_members_are_not_checked();
+    void unread_members_are_not_checked_data();
+    void unread_members_are_not_checked();
+    void later_members_replace_earlier_ones();
     void refusals_data();
     void refusals();
     void size_limit();
@@ -150,6 +156,16 @@ void TestSessionFile::file_from_elsewhere_is_written_back_with_its_integers() {
     QVERIFY(read.record->scores.global_unaided->is_integer());
     QCOMPARE(QString::fromStdString(session_text(*read.record)),
              QString::fromStdString(golden("integer_scores_saved.ORV")));
+
+    // Integers past the signed 64-bit range stay integers too.
+    const SessionRead large = read_session_text(
+        R"({"scores": {"global_unaided": 18446744073709551615, "global_aided": -9223372036854775808}})");
+    QVERIFY2(large.record, large.reason.c_str());
+    const std::string text = session_text(*large.record);
+    QCOMPARE(QString::fromStdString(member_line(text, "global_unaided")),
+             QString("18446744073709551615"));
+    QCOMPARE(QString::fromStdString(member_line(text, "global_aided")),
+             QString("-9223372036854775808"));
 }
 
 void TestSessionFile::strings_data() {
@@ -195,6 +211,11 @@ void TestSessionFile::numbers_data() {
         << StoredScore{ScoreValue::real(0.1 + 0.2)} << "0.30000000000000004";
     QTest::newRow("integer stays integer") << StoredScore{ScoreValue::integer(60)} << "60";
     QTest::newRow("negative integer") << StoredScore{ScoreValue::integer(-98)} << "-98";
+    QTest::newRow("integer past the signed range")
+        << StoredScore{ScoreValue::unsigned_integer(9223372036854775808u)} << "9223372036854775808";
+    QTest::newRow("largest unsigned integer")
+        << StoredScore{ScoreValue::unsigned_integer(18446744073709551615u)}
+        << "18446744073709551615";
 }
 
 void TestSessionFile::numbers() {
@@ -275,11 +296,52 @@ void TestSessionFile::missing_keys_stay_missing() {
 }
 
 void TestSessionFile::unknown_members_are_not_checked() {
-    // Members the record does not have do not refuse a file.
-    const SessionRead read = read_session_text(
-        R"({"patient": {"last_name": "Ng", "notes": 1}, "extra": [1, {"a": true}]})");
+    // Members the record does not have do not refuse a file, nested as deep as a
+    // file may nest.
+    const std::string text = R"({"patient": {"last_name": "Ng", "notes": {"a": )" + nested(61) +
+                             R"(}}, "extra": [1, {"a": true}], "z": )" + nested(63) +
+                             R"(, "scores": {"x": "y", "global_aided": 4}})";
+    const SessionRead read = read_session_text(text);
     QVERIFY2(read.record, read.reason.c_str());
     QCOMPARE(read.record->patient.last_name, std::string("Ng"));
+    QCOMPARE(read.record->scores.global_aided, StoredScore(ScoreValue::integer(4)));
+}
+
+void TestSessionFile::unread_members_are_not_checked_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<std::string>("app_name");
+    QTest::addColumn<std::string>("age");
+    QTest::newRow("text kept") << std::string(R"({"app_name": "X", "patient": {"age": "5"}})")
+                               << std::string("X") << std::string("5");
+    QTest::newRow("numbers") << std::string(R"({"app_name": 3, "patient": {"age": 42}})")
+                             << std::string() << std::string();
+    QTest::newRow("lists, objects and null")
+        << std::string(R"({"app_name": [1], "publisher": {"a": 1}, "patient": {"age": null}})")
+        << std::string() << std::string();
+}
+
+void TestSessionFile::unread_members_are_not_checked() {
+    QFETCH(std::string, bytes);
+    QFETCH(std::string, app_name);
+    QFETCH(std::string, age);
+    const SessionRead read = read_session_text(bytes);
+    QVERIFY2(read.record, read.reason.c_str());
+    QCOMPARE(read.record->app_name, app_name);
+    QCOMPARE(read.record->patient.age, age);
+    QCOMPARE(read.record->publisher, std::string());
+}
+
+void TestSessionFile::later_members_replace_earlier_ones() {
+    const SessionRead read = read_session_text(
+        R"({"patient": {"first_name": 5, "dob": "1/2/1950"}, "patient": {"last_name": "Ng"},
+            "responses_aided": [1], "responses_aided": ["A"],
+            "scores": {"global_unaided": "x", "global_unaided": 7}})");
+    QVERIFY2(read.record, read.reason.c_str());
+    QCOMPARE(read.record->patient.first_name, std::string());
+    QCOMPARE(read.record->patient.dob, std::string());
+    QCOMPARE(read.record->patient.last_name, std::string("Ng"));
+    QCOMPARE(read.record->responses_aided, std::optional<Strings>(Strings{"A"}));
+    QCOMPARE(read.record->scores.global_unaided, StoredScore(ScoreValue::integer(7)));
 }
 
 void TestSessionFile::refusals_data() {
@@ -316,11 +378,6 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("first name a number")
         << std::string(R"({"patient": {"first_name": 5}})")
         << "\"first_name\" in \"patient\" is a number, where a session has text";
-    // Opening reads neither the names nor the age, but a session holds them as text.
-    QTest::newRow("app name a number") << std::string(R"({"app_name": 3})")
-                                       << "\"app_name\" is a number, where a session has text";
-    QTest::newRow("age a number") << std::string(R"({"patient": {"age": 42}})")
-                                  << "\"age\" in \"patient\" is a number";
     QTest::newRow("test date null") << std::string(R"({"patient": {"test_date": null}})")
                                     << "\"test_date\" in \"patient\" is null";
     QTest::newRow("form true") << std::string(R"({"config": {"form": true}})")
@@ -336,6 +393,12 @@ void TestSessionFile::refusals_data() {
         << "entry 3 of \"responses_aided\" is a number, where a session has an answer letter";
     QTest::newRow("answer null") << std::string(R"({"responses_unaided": [null]})")
                                  << "entry 1 of \"responses_unaided\" is null";
+    QTest::newRow("answer a list")
+        << std::string(R"({"responses_unaided": ["A", [["B"]], 3]})")
+        << "entry 2 of \"responses_unaided\" is a list, where a session has an answer letter";
+    QTest::newRow("later member of the same name decides")
+        << std::string(R"({"scores": {"global_aided": 1, "global_aided": "x"}})")
+        << "\"global_aided\" in \"scores\" is text";
     QTest::newRow("score text") << std::string(R"({"scores": {"global_benefit": "10"}})")
                                 << "\"global_benefit\" in \"scores\" is text, where a session "
                                    "has a number or null";
@@ -344,6 +407,23 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("number beyond a double")
         << std::string(R"({"scores": {"global_unaided": -1e400}})")
         << "The file holds a number too large to read (-1e400)";
+    const std::string too_deep = "its lists and objects are nested more than 64 levels deep";
+    QTest::newRow("65 levels") << "{\"z\": " + nested(64) + "}" << QString::fromStdString(too_deep);
+    // Deep enough to overflow the stack of any build of a recursive reader.
+    QTest::newRow("half a million levels inside a member")
+        << "{\"zzz\": " + nested(500000) + "," + session_text(base_record()).substr(1)
+        << QString::fromStdString(too_deep);
+    QTest::newRow("half a million levels at the top")
+        << nested(500000) << QString::fromStdString(too_deep);
+    QTest::newRow("too deep, then cut short")
+        << "{\"a\": [{\"b\": " + std::string(70, '[') << QString::fromStdString(too_deep);
+    // The parser would take a zero byte for the end of the text.
+    QTest::newRow("zero byte after a session")
+        << session_text(base_record(), "\n") + std::string("\0 this is not JSON {{{", 22)
+        << "not valid JSON text (the error is at line 63, column 2)";
+    QTest::newRow("zero byte between members")
+        << std::string("{\"a\": 1,\0 \"b\": 2}", 17) << "(the error is at line 1, column 9)";
+    QTest::newRow("zero byte alone") << std::string(1, '\0') << "line 1, column 1";
     QTest::newRow("long number shortened")
         << std::string("{\"a\": 1" + std::string(400, '0') + "e99999}")
         << "The file holds a number too large to read (1" + QString(23, '0') + "...): it may";

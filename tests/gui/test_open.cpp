@@ -57,6 +57,7 @@ private slots:
     void date_of_birth_message_in_front_of_half_filled_page_data();
     void date_of_birth_message_in_front_of_half_filled_page();
     void age_is_counted_to_today();
+    void unread_members_of_any_kind_open();
     void items_tab_is_cleared_and_index_kept();
     void arrays_of_other_lengths_are_written_back_as_read();
     void save_after_opening_writes_over_the_opened_file();
@@ -280,6 +281,24 @@ void TestOpen::age_is_counted_to_today() {
     QCOMPARE(f.app().var_age.get(), QString());
 }
 
+// The names of the program and its publisher and the stored age are never read
+// back: of any kind, they do not refuse a file, and saving writes its own.
+void TestOpen::unread_members_of_any_kind_open() {
+    AppFixture f;
+    const QString file =
+        file_with("s.ORV", R"({"app_name": 3, "publisher": [null], "patient": {"age": {"years": 42},
+            "dob": "12/21/1950", "last_name": "Ng"}})");
+    open(f, file);
+    QVERIFY(f.dialogs().messages().isEmpty());
+    QCOMPARE(f.app().var_last_name.get(), QString("Ng"));
+    QCOMPARE(f.app().var_age.get(), QString("75"));
+    f.app().save_file_quick();
+    const QByteArray saved = read_bytes(file);
+    QVERIFY(saved.contains("\"app_name\": \"ORVEL Questionnaire\","));
+    QVERIFY(saved.contains("\"publisher\": \"Vantelle\","));
+    QVERIFY(saved.contains("\"age\": \"75\","));
+}
+
 void TestOpen::items_tab_is_cleared_and_index_kept() {
     AppFixture f;
     OrvelApp& app = f.app();
@@ -359,6 +378,14 @@ void TestOpen::refused_files_change_nothing_data() {
                                    << "\"global_aided\" in \"scores\" is text";
     QTest::newRow("top level list") << QByteArray("[{}]") << "list.ORV"
                                     << "its top level is a list";
+    // Half a million levels inside a member overflowed the stack of every build.
+    QTest::newRow("nested far too deep")
+        << "{\"zzz\": " + QByteArray(500000, '[') + QByteArray(500000, ']') + "," + good.mid(1)
+        << "deep.ORV"
+        << "its lists and objects are nested more than 64 levels deep";
+    QTest::newRow("zero byte after the session")
+        << good + QByteArray("\0 this is not JSON {{{", 22) << "zero.ORV"
+        << "The file is not valid JSON text";
     QTest::newRow("no such file") << QByteArray() << ""
                                   << "No such file or directory";
     QTest::newRow("a folder") << QByteArray() << "."
