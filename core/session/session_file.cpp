@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/files/file_io.h"
+#include "core/questionnaire/item_bank.h"
 #include "core/text/utf8.h"
 
 #include <cmath>
@@ -209,6 +210,13 @@ std::optional<std::vector<std::string>> answers_member(const Json& top, std::str
     const Json* value = member(top, key);
     if (value == nullptr) return std::nullopt;
     if (!value->is_array()) throw misfit(quoted(key), *value, "a list of answers");
+    // One answer per item of the form (both forms have 18): no item stands for more.
+    const std::size_t items = FORM_A_QUESTIONS.size();
+    if (value->size() > items) {
+        throw Refusal{NOT_A_SESSION + quoted(key) + " holds " + std::to_string(value->size()) +
+                      " answers, where a session has at most " + std::to_string(items) +
+                      ", one for each item."};
+    }
     std::vector<std::string> answers;
     answers.reserve(value->size());
     for (const Json& entry : *value) {
