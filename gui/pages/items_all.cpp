@@ -18,6 +18,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/questionnaire/constants.h"
 #include "gui/app/event_hook.h"
@@ -47,9 +48,23 @@ int item_wrap_length(const QWidget* window) {
     return std::max(ITEM_WRAP_FLOOR, window->width() * 7 / 10);
 }
 
-// Whole scroll units for a wheel turn: -delta / 120 as a real number, truncated
-// toward zero, so that a turn of less than one notch scrolls nothing.
-int wheel_units(int delta) { return static_cast<int>(-static_cast<double>(delta) / WHEEL_NOTCH); }
+// Whole scroll units for each wheel turn: -delta / 120, truncated toward zero. A
+// smooth wheel or a touchpad sends deltas smaller than a notch; what a turn leaves
+// over is carried to the next turn in the same direction, so that three turns of
+// 40 scroll one unit. A notched wheel (multiples of 120) scrolls -delta / 120.
+class WheelUnits {
+public:
+    int take(int delta) {
+        if ((delta > 0 && rest_ < 0) || (delta < 0 && rest_ > 0)) rest_ = 0;  // turned back
+        rest_ += delta;
+        const int notches = rest_ / WHEEL_NOTCH;  // truncated toward zero
+        rest_ -= notches * WHEEL_NOTCH;
+        return -notches;
+    }
+
+private:
+    int rest_ = 0;
+};
 
 void scroll_by_units(QScrollArea* canvas, int units) {
     if (units == 0) return;
@@ -233,8 +248,9 @@ void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
 // date picker) keep their wheel.
 void scroll_by_wheel(QWidget* page, QScrollArea* canvas, const QWidget* window) {
     QPointer<QScrollArea> scrolled = canvas;
-    auto _on_mousewheel = [scrolled](QWheelEvent* wheel) {
-        if (scrolled) scroll_by_units(scrolled, wheel_units(wheel->angleDelta().y()));
+    auto units = std::make_shared<WheelUnits>();
+    auto _on_mousewheel = [scrolled, units](QWheelEvent* wheel) {
+        if (scrolled) scroll_by_units(scrolled, units->take(wheel->angleDelta().y()));
         wheel->accept();
     };
     auto* wheel_rule =

@@ -373,6 +373,42 @@ private slots:
         QCOMPARE(bar->value(), 600 + units * view_height / 10);
     }
 
+    // A smooth wheel or a touchpad sends less than a notch at a time: what a turn
+    // leaves over is carried to the next one in the same direction. A notched wheel
+    // scrolls as it always has.
+    void the_wheel_carries_what_a_turn_leaves_over_data() {
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<QList<int>>("units");  // scrolled by each turn
+        QTest::newRow("three of -40") << QList<int>{-40, -40, -40} << QList<int>{0, 0, 1};
+        QTest::newRow("three of +40") << QList<int>{40, 40, 40} << QList<int>{0, 0, -1};
+        QTest::newRow("five of -50")
+            << QList<int>{-50, -50, -50, -50, -50} << QList<int>{0, 0, 1, 0, 1};
+        QTest::newRow("+359, then +1") << QList<int>{359, 1} << QList<int>{-2, -1};
+        QTest::newRow("turned back: -100, +40, +40")
+            << QList<int>{-100, 40, 40} << QList<int>{0, 0, 0};
+        QTest::newRow("turned back: -100, +120") << QList<int>{-100, 120} << QList<int>{0, -1};
+        QTest::newRow("notches: -120, -240, +120")
+            << QList<int>{-120, -240, 120} << QList<int>{1, 2, -1};
+    }
+
+    void the_wheel_carries_what_a_turn_leaves_over() {
+        QFETCH(QList<int>, deltas);
+        QFETCH(QList<int>, units);
+        AppFixture f;
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QScrollBar* bar = canvas(f)->verticalScrollBar();
+        const int view_height = canvas(f)->viewport()->height();
+        QVERIFY(bar->maximum() > 600 + 3 * view_height / 10);
+        bar->setValue(600);
+        int expected = 600;
+        for (qsizetype turn = 0; turn < deltas.size(); ++turn) {
+            turn_wheel(f.find<QWidget>("item_label_3"), deltas[turn]);
+            expected += units[turn] * view_height / 10;
+            QCOMPARE(bar->value(), expected);
+        }
+    }
+
     void the_wheel_over_a_letter_box_never_changes_its_answer_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("delta");
