@@ -315,31 +315,41 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     font_label.apply(label);
     grid_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
 
-    // A letter box in `column` whose holder starts at the item's entry of `answers`.
-    auto add_letter_box = [&](const Answers& answers, const QString& column_name, int column) {
+    // A letter box in grid column `place` whose holder starts at the item's entry of
+    // the answer array of `column`; a letter picked is stored at once.
+    auto add_letter_box = [&](AnswerColumn column, const QString& column_name, int place) {
+        const Answers& answers =
+            column == AnswerColumn::unaided ? responses_unaided : responses_aided;
         auto holder = std::make_unique<Bound<QString>>(qtext(_answer_at(answers, index)));
-        grid_place(grid,
-                   build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
-                                    "Item " + number + ", " + column_name + " answer", font_label),
-                   0, column, pad(20, 6, 10, 6), sticky::West);
+        QComboBox* box =
+            build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
+                             "Item " + number + ", " + column_name + " answer", font_label);
+        holder->follow(box, [this, column, index](const QString& letter) {
+            _store_answer(column, index, utf8(letter));
+        });
+        grid_place(grid, box, 0, place, pad(20, 6, 10, 6), sticky::West);
         return holder;
     };
-    all_unaided_vars.push_back(add_letter_box(responses_unaided, "unaided", 1));
-    all_aided_vars.push_back(both ? add_letter_box(responses_aided, "aided", 2)
+    all_unaided_vars.push_back(add_letter_box(AnswerColumn::unaided, "unaided", 1));
+    all_aided_vars.push_back(both ? add_letter_box(AnswerColumn::aided, "aided", 2)
                                   : std::make_unique<Bound<QString>>(QString()));
 
     box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
               sticky::EastWest);
 }
 
+// Every letter picked is already stored; the copy writes the same answers again.
+// It goes by the test type the page was built for (every rebuild clears the page
+// and reads `test_type` anew), so that a page without an aided column never writes
+// the aided array.
 void OrvelApp::_copy_all_page_answers_to_arrays() {
     if (!all_items_canvas_) return;  // no all-items page is built
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
-        _store_answer(responses_unaided, i, utf8(all_unaided_vars[i]->get()));
+        _store_answer(AnswerColumn::unaided, i, utf8(all_unaided_vars[i]->get()));
     }
-    if (is_both(utf8(var_test_type.get()))) {
+    if (test_type == TestType::both) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
-            _store_answer(responses_aided, i, utf8(all_aided_vars[i]->get()));
+            _store_answer(AnswerColumn::aided, i, utf8(all_aided_vars[i]->get()));
         }
     }
 }
