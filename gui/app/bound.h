@@ -46,12 +46,12 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void(const T&)>>> followers_;
 };
 
-// The entry shows the holder's text; typing into it writes the holder.
+// The entry shows the holder's text; every change of its text writes the holder.
 void bind_line_edit(Bound<QString>& holder, QLineEdit* edit);
 
 // The combo box shows the holder's text: the matching entry of its list, or the
 // text itself when the list has no such entry (empty text shows an empty box).
-// Picking an entry from the list writes the holder.
+// Every change of the entry shown writes the holder.
 void bind_combo(Bound<QString>& holder, QComboBox* combo);
 
 // Shows no button checked in an exclusive group.
