@@ -150,16 +150,27 @@ const ChoiceBox CHOICE_BOXES[] = {
      0, 4},
 };
 
+// Whether the focus leaving the entry is the user leaving it. A context menu takes
+// the focus only for a moment; a window of this program that opens over the main
+// window (the date picker, a message box) takes it until it closes, and then the
+// focus comes back to the entry; closing the main window asks nothing.
+bool leaves_entry(const OrvelApp& app, const QFocusEvent& event) {
+    if (event.reason() == Qt::PopupFocusReason) return false;
+    if (event.reason() == Qt::ActiveWindowFocusReason) {
+        const QWidget* active = QApplication::activeWindow();
+        if (active != nullptr && active != app.root) return false;
+    }
+    return !app.root->isHidden();  // a window being closed is already marked hidden
+}
+
 // Leaving the date-of-birth entry or pressing Return checks the date; the calendar
-// button opens the date picker. A context menu opened on the entry takes focus only
-// for a moment and checks nothing, and closing the main window asks nothing.
+// button opens the date picker.
 void watch_dob_entry(OrvelApp& app, QPushButton* calendar_button) {
     QLineEdit* entry = app.dob_entry;
     entry->installEventFilter(
         new EventHook(app.lifetime(), [&app, entry](QObject* target, QEvent* event) {
             if (target == entry && event->type() == QEvent::FocusOut &&
-                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-                !app.root->isHidden()) {  // a window being closed is already marked hidden
+                leaves_entry(app, *static_cast<QFocusEvent*>(event))) {
                 app._on_dob_changed();
             }
             return false;

@@ -502,7 +502,8 @@ private slots:
 
     // Clicking a choice or the calendar button with a half-typed date in the entry
     // does not count as leaving it: the text stays for the user to finish, and the
-    // picker opens from today.
+    // picker opens from today. The picker takes the focus once it is shown; that is
+    // not leaving the entry either, and the focus comes back to it.
     void clicking_a_button_is_not_leaving_the_entry() {
         AppFixture f;
         make_active(f);
@@ -512,14 +513,22 @@ private slots:
         QTest::mouseClick(f.find<QRadioButton>("form_B"), Qt::LeftButton);
         QCOMPARE(f.app().var_form.get(), QString("B"));
         QTest::mouseClick(f.find<QPushButton>("dob_calendar_button"), Qt::LeftButton);
+        auto* picker = f.find<QWidget>("dob_picker");
+        QVERIFY(picker != nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        QTest::qWait(20);  // whatever the activation still sends
         QVERIFY(f.dialogs().messages().isEmpty());
         QCOMPARE(f.app().var_dob.get(), QString("02/3"));
-        QVERIFY(entry->hasFocus());
-        auto* picker = f.find<QWidget>("dob_picker");
-        QVERIFY(picker != nullptr && picker->isVisible());
+        QCOMPARE(entry->text(), QString("02/3"));
+        QVERIFY(picker->isVisible());
         auto* calendar = picker->findChild<QCalendarWidget*>("dob_calendar");
         QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 20));
+
         picker->close();
+        make_active(f);  // as the window manager does once the picker is gone
+        QTRY_VERIFY(entry->hasFocus());
+        QVERIFY(f.dialogs().messages().isEmpty());
+        QCOMPARE(f.app().var_dob.get(), QString("02/3"));
     }
 
     // Closing the main window asks nothing, even with a half-typed date.
