@@ -149,6 +149,9 @@ public:
 
     void _build_patient_tab();
     void _clear_all_radio_groups();
+    // Whether the user's pick of form `to` over `from` goes ahead: a change to the
+    // other form while answers are held is asked first.
+    bool _confirm_form_change(const QString& from, const QString& to);
 
     void open_dob_calendar();
     void _on_dob_changed();
