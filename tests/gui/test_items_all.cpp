@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,10 +11,10 @@
 #include <QtTest>
 
 #include "core/questionnaire/constants.h"
-#include "core/session/session_file.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
+#include "support/session_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -214,10 +213,7 @@ private slots:
             f.select_tab(3);
         } else if (leave == "save") {
             QTemporaryDir dir;
-            const QString path = dir.filePath("s.ORV");
-            f.dialogs().next_path(path);
-            f.app().save_file_as();
-            const SessionRead read = read_session_file(QFile::encodeName(path).toStdString());
+            const SessionRead read = save_as_and_read(f, dir.filePath("s.ORV"));
             QVERIFY2(read.record, read.reason.c_str());
             QCOMPARE(read.record->responses_unaided, std::optional(unaided));
             QCOMPARE(read.record->responses_aided, std::optional(aided));

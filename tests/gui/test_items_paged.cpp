@@ -1,6 +1,5 @@
 // The Items tab and its one-item-per-page layout: rebuilding from the answer
 // arrays, Previous and Next, and fitting the question label.
-#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -11,10 +10,10 @@
 #include <QtTest>
 
 #include "core/questionnaire/constants.h"
-#include "core/session/session_file.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
+#include "support/session_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -262,10 +261,7 @@ private slots:
             QVERIFY(f.app().global_aided.has_value());
         } else if (leave == "save") {
             QTemporaryDir dir;
-            const QString path = dir.filePath("s.ORV");
-            f.dialogs().next_path(path);
-            f.app().save_file_as();
-            const SessionRead read = read_session_file(QFile::encodeName(path).toStdString());
+            const SessionRead read = save_as_and_read(f, dir.filePath("s.ORV"));
             QVERIFY2(read.record, read.reason.c_str());
             QCOMPARE(read.record->responses_unaided, std::optional(answers_at(5, "D")));
             QCOMPARE(read.record->responses_aided, std::optional(answers_at(5, "F")));

@@ -340,7 +340,7 @@ void TestOpen::short_arrays_are_filled_up_with_no_answers() {
     QCOMPARE(f.app().responses_aided, filled(aided_opened));
 
     f.app().save_file_quick();
-    const SessionRead saved = read_session_file(QFile::encodeName(file).toStdString());
+    const SessionRead saved = read_session(file);
     QVERIFY2(saved.record, saved.reason.c_str());
     QCOMPARE(saved.record->responses_unaided, std::optional(filled(unaided_opened)));
     QCOMPARE(saved.record->responses_aided, std::optional(filled(aided_opened)));

@@ -342,10 +342,7 @@ void TestSave::the_record_follows_every_change_of_a_widget() {
     }
     if (holder != nullptr) QCOMPARE(holder->get(), saved);
 
-    const QString target = path("screen.ORV");
-    f.dialogs().next_path(target);
-    app.save_file_as();
-    const SessionRead read = read_session_file(QFile::encodeName(target).toStdString());
+    const SessionRead read = save_as_and_read(f, path("screen.ORV"));
     QVERIFY2(read.record, read.reason.c_str());
     QCOMPARE(saved_member(*read.record, widget), saved);
 }
