@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/files/file_io.h"
+#include "core/questionnaire/item_bank.h"
 #include "core/text/utf8.h"
 
 #include <cmath>
@@ -220,27 +221,27 @@ std::string unchecked_text(const Json& object, std::string_view key) {
 }
 
 // The entries of a list of answers as the file is read, kept beside the parsed
-// file since there may be a great many: the texts up to the first entry that is
-// no text, and that entry's kind.
+// file: how many there are up to the first entry that is no text, that entry's
+// kind, and the texts of no more of them than a session holds (a file may list a
+// great many, which are counted, not kept).
 struct AnswerList {
+    static constexpr std::size_t KEPT = 18;  // one answer per item of either form
     std::vector<std::string> texts;
-    std::optional<Json::value_t> misfit;  // the kind of entry number texts.size() + 1
-    // The most entries a file of its size can hold ("" and a comma each). Room for
-    // them all is taken at the first one, since growing a list of a great many
-    // moves them all each time; only the part in use is ever touched.
-    std::size_t most = 0;
+    std::size_t count = 0;
+    std::optional<Json::value_t> misfit;  // the kind of entry number count + 1
 
     void add(std::string&& text) {
         if (misfit) return;
-        if (texts.capacity() == 0) texts.reserve(most);
-        texts.push_back(std::move(text));
+        if (texts.size() < KEPT) texts.push_back(std::move(text));
+        ++count;
     }
     void add_other(Json::value_t kind) {
         if (!misfit) misfit = kind;
     }
-    // A later list of the same name replaces this one; the room stays.
+    // A later list of the same name replaces this one.
     void restart() {
         texts.clear();
+        count = 0;
         misfit.reset();
     }
 };
@@ -252,8 +253,15 @@ std::optional<std::vector<std::string>> answers_member(const Json& top, std::str
     if (value == nullptr) return std::nullopt;
     if (!value->is_array()) throw misfit(quoted(key), *value, "a list of answers");
     if (list.misfit) {
-        throw misfit("entry " + std::to_string(list.texts.size() + 1) + " of " + quoted(key),
-                     *list.misfit, "an answer letter or empty text");
+        throw misfit("entry " + std::to_string(list.count + 1) + " of " + quoted(key), *list.misfit,
+                     "an answer letter or empty text");
+    }
+    // One answer per item of the form (both forms have 18): no item stands for more.
+    const std::size_t items = FORM_A_QUESTIONS.size();
+    if (list.count > items) {
+        throw Refusal{NOT_A_SESSION + quoted(key) + " holds " + std::to_string(list.count) +
+                      " answers, where a session has at most " + std::to_string(items) +
+                      ", one for each item."};
     }
     return std::move(list.texts);
 }
@@ -316,8 +324,6 @@ Role role_of(Role parent, std::string_view key) {
 // deeper than MAX_SESSION_NESTING, without recursion at any depth.
 class KnownMembers {
 public:
-    explicit KnownMembers(std::size_t bytes) { unaided.most = aided.most = bytes / 3 + 1; }
-
     Json top;
     AnswerList unaided;
     AnswerList aided;
@@ -599,7 +605,7 @@ SessionRead read_session_text(std::string_view bytes) {
     if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
         return {std::nullopt, json_refusal(bytes, zero + 1)};
     }
-    KnownMembers parsed(bytes.size());
+    KnownMembers parsed;
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &parsed)) {
         if (parsed.too_deep) {
             return {std::nullopt, NOT_A_SESSION + "its lists and objects are nested more than " +

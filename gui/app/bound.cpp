@@ -1,18 +1,34 @@
 #include "gui/app/bound.h"
 
+#include <memory>
+
 namespace orvel {
 
 void bind_line_edit(Bound<QString>& holder, QLineEdit* edit) {
     edit->setText(holder.get());
-    holder.follow(edit, [edit](const QString& value) {
-        if (edit->text() != value) edit->setText(value);
+    // Set while the entry shows a value of the holder: that change of its text is
+    // not written back (an entry cuts a text longer than it holds, and the holder
+    // keeps it whole).
+    auto following = std::make_shared<bool>(false);
+    holder.follow(edit, [edit, following](const QString& value) {
+        if (edit->text() == value) return;
+        *following = true;
+        edit->setText(value);
+        *following = false;
     });
-    QObject::connect(edit, &QLineEdit::textEdited, &holder,
-                     [&holder](const QString& text) { holder.set(text); });
+    // Every other change of the text, not only a keystroke: a paste, an assistive
+    // tool writing through the accessibility interface, setText.
+    QObject::connect(edit, &QLineEdit::textChanged, &holder,
+                     [&holder, following](const QString& text) {
+                         if (!*following && holder.get() != text) holder.set(text);
+                     });
 }
 
 void bind_combo(Bound<QString>& holder, QComboBox* combo) {
-    auto show = [combo](const QString& value) {
+    // Set while the box shows a value of the holder: that change is not written back.
+    auto following = std::make_shared<bool>(false);
+    auto show = [combo, following](const QString& value) {
+        *following = true;
         const int index = combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0) {
             combo->setCurrentIndex(index);
@@ -21,12 +37,19 @@ void bind_combo(Bound<QString>& holder, QComboBox* combo) {
             combo->setPlaceholderText(value);
             combo->setCurrentIndex(-1);
         }
+        *following = false;
     };
     show(holder.get());
     holder.follow(combo, show);
-    QObject::connect(combo, &QComboBox::activated, &holder, [&holder, combo](int index) {
-        if (index >= 0) holder.set(combo->itemText(index));
-    });
+    // Every other change of the entry shown, not only a pick from the list: the
+    // keyboard, an assistive tool, setCurrentIndex. With no entry the box shows its
+    // placeholder, the text that was not in the list.
+    QObject::connect(
+        combo, &QComboBox::currentIndexChanged, &holder, [&holder, combo, following](int index) {
+            if (*following) return;
+            const QString shown = index >= 0 ? combo->itemText(index) : combo->placeholderText();
+            if (holder.get() != shown) holder.set(shown);
+        });
 }
 
 void uncheck_all(QButtonGroup* group) {

@@ -46,32 +46,31 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void(const T&)>>> followers_;
 };
 
-// The entry shows the holder's text; typing into it writes the holder.
+// The entry shows the holder's text; every change of its text writes the holder.
 void bind_line_edit(Bound<QString>& holder, QLineEdit* edit);
 
 // The combo box shows the holder's text: the matching entry of its list, or the
 // text itself when the list has no such entry (empty text shows an empty box).
-// Picking an entry from the list writes the holder.
+// Every change of the entry shown writes the holder.
 void bind_combo(Bound<QString>& holder, QComboBox* combo);
 
 // Shows no button checked in an exclusive group.
 void uncheck_all(QButtonGroup* group);
 
+// Whether the user's choice of `to` over the holder's `from` may go ahead.
+template <typename T>
+using ChoiceGate = std::function<bool(const T& from, const T& to)>;
+
 // The button whose value equals the holder shows selected, and none when no value
-// matches; choosing a button writes its value into the holder.
+// matches; choosing a button writes its value into the holder. With a `gate`, a
+// choice the gate refuses puts the selection back and leaves the holder as it was;
+// a value the holder is given by code always shows.
 template <typename T>
 QButtonGroup* bind_radio_group(Bound<T>& holder,
                                const std::vector<std::pair<QRadioButton*, T>>& buttons,
-                               QObject* group_parent) {
+                               QObject* group_parent, ChoiceGate<T> gate = {}) {
     auto* group = new QButtonGroup(group_parent);
     group->setExclusive(true);
-    for (const auto& [button, value] : buttons) {
-        group->addButton(button);
-        QObject::connect(button, &QAbstractButton::toggled, &holder,
-                         [&holder, value = value](bool on) {
-                             if (on && !(holder.get() == value)) holder.set(value);
-                         });
-    }
     auto show = [group, buttons](const T& current) {
         for (const auto& [button, value] : buttons) {
             if (value == current) {
@@ -81,6 +80,18 @@ QButtonGroup* bind_radio_group(Bound<T>& holder,
         }
         uncheck_all(group);
     };
+    for (const auto& [button, value] : buttons) {
+        group->addButton(button);
+        QObject::connect(button, &QAbstractButton::toggled, &holder,
+                         [&holder, show, gate, value = value](bool on) {
+                             if (!on || holder.get() == value) return;
+                             if (gate && !gate(holder.get(), value)) {
+                                 show(holder.get());
+                                 return;
+                             }
+                             holder.set(value);
+                         });
+    }
     show(holder.get());
     holder.follow(group, show);
     return group;

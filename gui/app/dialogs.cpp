@@ -2,7 +2,10 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -31,6 +34,25 @@ void QtDialogs::warning(const QString& title, const QString& text) {
 
 void QtDialogs::error(const QString& title, const QString& text) {
     QMessageBox::critical(parent_, title, text);
+}
+
+int QtDialogs::question(const Question& question) {
+    QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton,
+                    parent_);
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < question.buttons.size(); ++i) {
+        // The escape button is the one that backs out; the platform places it.
+        const auto role =
+            i == question.escape_button ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        buttons.push_back(box.addButton(question.buttons[i], role));
+    }
+    box.setDefaultButton(static_cast<QPushButton*>(buttons.at(question.default_button)));
+    box.setEscapeButton(buttons.at(question.escape_button));
+    box.exec();
+    for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
+        if (box.clickedButton() == buttons[i]) return i;
+    }
+    return question.escape_button;
 }
 
 QString QtDialogs::save_file(const QString& title, const QString& initial_name,

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,16 @@ struct FileType {
     QString pattern;  // "*.ORV"
 };
 
+// A question the user answers with one of its buttons, each with words of its own
+// ("Change Form", "Cancel"). The buttons stand in the order given.
+struct Question {
+    QString title;
+    QString text;
+    QStringList buttons;
+    int default_button = 0;  // the one Return presses
+    int escape_button = 0;   // the one Escape and the window's close control give
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -21,6 +32,8 @@ public:
     virtual void info(const QString& title, const QString& text) = 0;
     virtual void warning(const QString& title, const QString& text) = 0;
     virtual void error(const QString& title, const QString& text) = 0;
+    // The index in `question.buttons` of the button chosen.
+    virtual int question(const Question& question) = 0;
 
     // The chosen path, or an empty string when the dialog was cancelled.
     // default_suffix has no leading dot ("ORV") and is appended to a name typed
@@ -38,6 +51,7 @@ public:
     void info(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
+    int question(const Question& question) override;
     QString save_file(const QString& title, const QString& initial_name,
                       const QString& default_suffix, const QList<FileType>& types) override;
     QString open_file(const QString& title, const QList<FileType>& types) override;

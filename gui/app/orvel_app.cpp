@@ -1,6 +1,7 @@
 #include "gui/app/orvel_app.h"
 
 #include <QDialog>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include "core/patient/today.h"
 #include "core/questionnaire/constants.h"
 #include "core/session/session_record.h"
+#include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
@@ -63,6 +65,11 @@ void OrvelApp::_build_notebook() {
     auto* items_layout = new QVBoxLayout(tab_items);  // the Items pages are built into it
     items_layout->setContentsMargins(0, 0, 0, 0);
     notebook->setCurrentIndex(0);
+    // The wheel never changes the tab: a turn meant to scroll a page must not run
+    // the tab dispatch. Over the tab strip it scrolls the all-items page, where one
+    // is built (its wheel rule sees every wheel event first), and nothing else.
+    notebook->tabBar()->installEventFilter(new EventHook(
+        notebook, [](QObject*, QEvent* event) { return event->type() == QEvent::Wheel; }));
 
     tab_tooltip = std::make_unique<Tooltip>(root, "Patient Information");
     _watch_notebook_pointer();

@@ -56,6 +56,9 @@ class WrapLabel;
 struct CivilDate;
 struct SessionRecord;
 
+// Which of the two answer arrays.
+enum class AnswerColumn { unaided, aided };
+
 class OrvelApp {
 public:
     // `dialogs` shows every message box and file dialog; without one the program
@@ -146,6 +149,9 @@ public:
 
     void _build_patient_tab();
     void _clear_all_radio_groups();
+    // Whether the user's pick of form `to` over `from` goes ahead: a change to the
+    // other form while answers are held is asked first.
+    bool _confirm_form_change(const QString& from, const QString& to);
 
     void open_dob_calendar();
     void _on_dob_changed();
@@ -217,8 +223,14 @@ private:
 
     // Entry `index` of an answer array, or "" past its end.
     static const std::string& _answer_at(const Answers& answers, std::size_t index);
-    // Writes entry `index` when the array has it; never grows the array.
-    static void _store_answer(Answers& answers, std::size_t index, const std::string& letter);
+    // The one place where an answer is written into an answer array: every choice
+    // on either Items page, Previous and Next, and the all-items copy. Writes entry
+    // `index` when the array has it and holds another answer; never grows the array.
+    // (Opening a session and the rebuild's reset replace whole arrays.)
+    void _store_answer(AnswerColumn column, std::size_t index, const std::string& letter);
+    // Stores every choice of the one-item-per-page page as it is made, for as long
+    // as `page` lives.
+    void _store_paged_choices(QObject* page);
     // Builds one bordered row of the all-items page into `body`.
     void _build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both);
 

@@ -18,6 +18,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/questionnaire/constants.h"
 #include "gui/app/event_hook.h"
@@ -47,9 +48,23 @@ int item_wrap_length(const QWidget* window) {
     return std::max(ITEM_WRAP_FLOOR, window->width() * 7 / 10);
 }
 
-// Whole scroll units for a wheel turn: -delta / 120 as a real number, truncated
-// toward zero, so that a turn of less than one notch scrolls nothing.
-int wheel_units(int delta) { return static_cast<int>(-static_cast<double>(delta) / WHEEL_NOTCH); }
+// Whole scroll units for each wheel turn: -delta / 120, truncated toward zero. A
+// smooth wheel or a touchpad sends deltas smaller than a notch; what a turn leaves
+// over is carried to the next turn in the same direction, so that three turns of
+// 40 scroll one unit. A notched wheel (multiples of 120) scrolls -delta / 120.
+class WheelUnits {
+public:
+    int take(int delta) {
+        if ((delta > 0 && rest_ < 0) || (delta < 0 && rest_ > 0)) rest_ = 0;  // turned back
+        rest_ += delta;
+        const int notches = rest_ / WHEEL_NOTCH;  // truncated toward zero
+        rest_ -= notches * WHEEL_NOTCH;
+        return -notches;
+    }
+
+private:
+    int rest_ = 0;
+};
 
 void scroll_by_units(QScrollArea* canvas, int units) {
     if (units == 0) return;
@@ -233,8 +248,9 @@ void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
 // date picker) keep their wheel.
 void scroll_by_wheel(QWidget* page, QScrollArea* canvas, const QWidget* window) {
     QPointer<QScrollArea> scrolled = canvas;
-    auto _on_mousewheel = [scrolled](QWheelEvent* wheel) {
-        if (scrolled) scroll_by_units(scrolled, wheel_units(wheel->angleDelta().y()));
+    auto units = std::make_shared<WheelUnits>();
+    auto _on_mousewheel = [scrolled, units](QWheelEvent* wheel) {
+        if (scrolled) scroll_by_units(scrolled, units->take(wheel->angleDelta().y()));
         wheel->accept();
     };
     auto* wheel_rule =
@@ -299,31 +315,41 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     font_label.apply(label);
     grid_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
 
-    // A letter box in `column` whose holder starts at the item's entry of `answers`.
-    auto add_letter_box = [&](const Answers& answers, const QString& column_name, int column) {
+    // A letter box in grid column `place` whose holder starts at the item's entry of
+    // the answer array of `column`; a letter picked is stored at once.
+    auto add_letter_box = [&](AnswerColumn column, const QString& column_name, int place) {
+        const Answers& answers =
+            column == AnswerColumn::unaided ? responses_unaided : responses_aided;
         auto holder = std::make_unique<Bound<QString>>(qtext(_answer_at(answers, index)));
-        grid_place(grid,
-                   build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
-                                    "Item " + number + ", " + column_name + " answer", font_label),
-                   0, column, pad(20, 6, 10, 6), sticky::West);
+        QComboBox* box =
+            build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
+                             "Item " + number + ", " + column_name + " answer", font_label);
+        holder->follow(box, [this, column, index](const QString& letter) {
+            _store_answer(column, index, utf8(letter));
+        });
+        grid_place(grid, box, 0, place, pad(20, 6, 10, 6), sticky::West);
         return holder;
     };
-    all_unaided_vars.push_back(add_letter_box(responses_unaided, "unaided", 1));
-    all_aided_vars.push_back(both ? add_letter_box(responses_aided, "aided", 2)
+    all_unaided_vars.push_back(add_letter_box(AnswerColumn::unaided, "unaided", 1));
+    all_aided_vars.push_back(both ? add_letter_box(AnswerColumn::aided, "aided", 2)
                                   : std::make_unique<Bound<QString>>(QString()));
 
     box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
               sticky::EastWest);
 }
 
+// Every letter picked is already stored; the copy writes the same answers again.
+// It goes by the test type the page was built for (every rebuild clears the page
+// and reads `test_type` anew), so that a page without an aided column never writes
+// the aided array.
 void OrvelApp::_copy_all_page_answers_to_arrays() {
     if (!all_items_canvas_) return;  // no all-items page is built
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
-        _store_answer(responses_unaided, i, utf8(all_unaided_vars[i]->get()));
+        _store_answer(AnswerColumn::unaided, i, utf8(all_unaided_vars[i]->get()));
     }
-    if (is_both(utf8(var_test_type.get()))) {
+    if (test_type == TestType::both) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
-            _store_answer(responses_aided, i, utf8(all_aided_vars[i]->get()));
+            _store_answer(AnswerColumn::aided, i, utf8(all_aided_vars[i]->get()));
         }
     }
 }

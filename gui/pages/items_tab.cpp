@@ -54,6 +54,12 @@ QGroupBox* build_answer_column(const QString& caption, const QString& name, Boun
     return box;
 }
 
+// The letter at `position` of LETTERS, or "" for no choice.
+std::string letter_of(int position) {
+    if (position < 0 || position >= ANSWER_STEPS) return "";
+    return std::string(LETTERS[static_cast<std::size_t>(position)]);
+}
+
 QPushButton* build_nav_button(const QString& text, const QString& name) {
     auto* button = new QPushButton(text);
     button->setObjectName(name);
@@ -68,8 +74,9 @@ const std::string& OrvelApp::_answer_at(const Answers& answers, std::size_t inde
     return index < answers.size() ? answers[index] : no_answer;
 }
 
-void OrvelApp::_store_answer(Answers& answers, std::size_t index, const std::string& letter) {
-    if (index < answers.size()) answers[index] = letter;
+void OrvelApp::_store_answer(AnswerColumn column, std::size_t index, const std::string& letter) {
+    Answers& answers = column == AnswerColumn::unaided ? responses_unaided : responses_aided;
+    if (index < answers.size() && answers[index] != letter) answers[index] = letter;
 }
 
 void OrvelApp::refresh_items_content() {
@@ -166,6 +173,7 @@ void OrvelApp::show_items_paged() {
     var_paged_unaided->set(-1);
     var_paged_aided->set(-1);
     load_current_question_into_ui();
+    _store_paged_choices(card);
 
     // Fits the question label once the card has its real width. The timer goes
     // with the card; a newer page starts its own.
@@ -189,15 +197,25 @@ void OrvelApp::load_current_question_into_ui() {
     if (btn_next) btn_next->setText(last ? "Last Item ▶" : "Next ▶");
 }
 
+void OrvelApp::_store_paged_choices(QObject* page) {
+    // A choice is stored the moment it is made, in the columns the page shows. Only
+    // a choice of a letter is stored here: the holders fall back to nothing chosen
+    // only when an item is shown, and showing stores nothing (Previous does).
+    auto store_in = [this](AnswerColumn column) {
+        return [this, column](int position) {
+            if (position < 0) return;
+            _store_answer(column, static_cast<std::size_t>(current_q_index), letter_of(position));
+        };
+    };
+    var_paged_unaided->follow(page, store_in(AnswerColumn::unaided));
+    if (test_type == TestType::both) var_paged_aided->follow(page, store_in(AnswerColumn::aided));
+}
+
 void OrvelApp::save_current_answers() {
     const auto index = static_cast<std::size_t>(current_q_index);
-    auto letter_of = [](int position) -> std::string {
-        if (position < 0 || position >= ANSWER_STEPS) return "";
-        return std::string(LETTERS[static_cast<std::size_t>(position)]);
-    };
-    _store_answer(responses_unaided, index, letter_of(var_paged_unaided->get()));
+    _store_answer(AnswerColumn::unaided, index, letter_of(var_paged_unaided->get()));
     if (test_type == TestType::both) {
-        _store_answer(responses_aided, index, letter_of(var_paged_aided->get()));
+        _store_answer(AnswerColumn::aided, index, letter_of(var_paged_aided->get()));
     }
 }
 

@@ -140,26 +140,40 @@ struct ChoiceBox {
     int row;
     int column;
     int colspan;
+    // Asked before a choice of the user goes ahead, or none.
+    bool (OrvelApp::*confirm)(const QString& from, const QString& to) = nullptr;
 };
 
 const ChoiceBox CHOICE_BOXES[] = {
-    {"Form", "form", FORM_CHOICES, &OrvelApp::var_form, &OrvelApp::form_radios, false, 6, 0, 2},
+    {"Form", "form", FORM_CHOICES, &OrvelApp::var_form, &OrvelApp::form_radios, false, 6, 0, 2,
+     &OrvelApp::_confirm_form_change},
     {"Question Layout", "layout", LAYOUT_CHOICES, &OrvelApp::var_layout, &OrvelApp::layout_radios,
      true, 6, 2, 2},
     {"Test Type", "type", TYPE_CHOICES, &OrvelApp::var_test_type, &OrvelApp::type_radios, true, 7,
      0, 4},
 };
 
+// Whether the focus leaving the entry is the user leaving it. A context menu takes
+// the focus only for a moment; a window of this program that opens over the main
+// window (the date picker, a message box) takes it until it closes, and then the
+// focus comes back to the entry; closing the main window asks nothing.
+bool leaves_entry(const OrvelApp& app, const QFocusEvent& event) {
+    if (event.reason() == Qt::PopupFocusReason) return false;
+    if (event.reason() == Qt::ActiveWindowFocusReason) {
+        const QWidget* active = QApplication::activeWindow();
+        if (active != nullptr && active != app.root) return false;
+    }
+    return !app.root->isHidden();  // a window being closed is already marked hidden
+}
+
 // Leaving the date-of-birth entry or pressing Return checks the date; the calendar
-// button opens the date picker. A context menu opened on the entry takes focus only
-// for a moment and checks nothing, and closing the main window asks nothing.
+// button opens the date picker.
 void watch_dob_entry(OrvelApp& app, QPushButton* calendar_button) {
     QLineEdit* entry = app.dob_entry;
     entry->installEventFilter(
         new EventHook(app.lifetime(), [&app, entry](QObject* target, QEvent* event) {
             if (target == entry && event->type() == QEvent::FocusOut &&
-                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-                !app.root->isHidden()) {  // a window being closed is already marked hidden
+                leaves_entry(app, *static_cast<QFocusEvent*>(event))) {
                 app._on_dob_changed();
             }
             return false;
@@ -204,8 +218,14 @@ public:
                                             : static_cast<QBoxLayout*>(new QHBoxLayout(box));
         layout->setSpacing(0);
         const QMargins margins = choice.stacked ? pad_xy(20, 2) : pad_xy(20, 5);
-        for (QRadioButton* button :
-             make_group(choice.choices, choice.group, app_.*choice.holder, app_.*choice.radios)) {
+        ChoiceGate<QString> gate;
+        if (choice.confirm != nullptr) {
+            gate = [&app = app_, confirm = choice.confirm](const QString& from, const QString& to) {
+                return (app.*confirm)(from, to);
+            };
+        }
+        for (QRadioButton* button : make_group(choice.choices, choice.group, app_.*choice.holder,
+                                               app_.*choice.radios, gate)) {
             box_place(layout, button, margins, sticky::West);
         }
         grid_place(grid_, box, choice.row, choice.column, pad_xy(20, 10), sticky::West, 1,
@@ -305,7 +325,8 @@ private:
     // The buttons of one choice group, bound to its holder; `list` holds exactly them.
     const std::vector<QRadioButton*>& make_group(const RadioChoices& choices, const QString& group,
                                                  Bound<QString>& holder,
-                                                 std::vector<QRadioButton*>& list) {
+                                                 std::vector<QRadioButton*>& list,
+                                                 ChoiceGate<QString> gate = {}) {
         list.clear();
         std::vector<std::pair<QRadioButton*, QString>> buttons;
         for (const auto& [text, value] : choices) {
@@ -319,7 +340,7 @@ private:
             list.push_back(button);
             buttons.emplace_back(button, value);
         }
-        bind_radio_group(holder, buttons, card_);
+        bind_radio_group(holder, buttons, card_, std::move(gate));
         return list;
     }
 
@@ -346,6 +367,32 @@ void OrvelApp::_build_patient_tab() {
     page.grid->setColumnStretch(1, 1);
     page.grid->setColumnStretch(3, 1);
     page.grid->setRowStretch(9, 1);  // the content stays at the top of the card
+}
+
+bool OrvelApp::_confirm_form_change(const QString& from, const QString& to) {
+    // Answers belong to positions: under the other form each stands beside another
+    // item. A form not chosen yet has shown no items beside them.
+    const ItemTexts& before = form_for_code(utf8(from)).questions;
+    const ItemTexts& after = form_for_code(utf8(to)).questions;
+    if (from.isEmpty() || &before == &after) return true;
+    auto held = [](const Answers& answers) {
+        return std::any_of(answers.begin(), answers.end(),
+                           [](const std::string& answer) { return !answer.empty(); });
+    };
+    if (!held(responses_unaided) && !held(responses_aided)) return true;
+
+    const QString form_name = &after == &FORM_A_QUESTIONS ? "Form A" : "Form B";
+    constexpr int CHANGE = 0;
+    constexpr int CANCEL = 1;
+    const int choice = dialogs().question(
+        {.title = "Change form",
+         .text = "The answers entered so far stay at their positions, so each will stand beside "
+                 "a different item of " +
+                 form_name + ".",
+         .buttons = {"Change Form", "Cancel"},
+         .default_button = CANCEL,
+         .escape_button = CANCEL});
+    return choice == CHANGE;
 }
 
 void OrvelApp::_clear_all_radio_groups() {

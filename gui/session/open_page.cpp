@@ -100,9 +100,15 @@ void OrvelApp::apply_state(const SessionRecord& state) {
 
     current_questions = form_for_code(config.form).questions;
 
-    const Answers blank(current_questions.size(), "");
-    responses_unaided = state.responses_unaided.value_or(blank);
-    responses_aided = state.responses_aided.value_or(blank);
+    // One entry per item: a missing array, or the items a short one lacks, have no
+    // answer. (The reader refuses an array longer than the form.)
+    auto fitted = [n = current_questions.size()](const std::optional<Answers>& stored) {
+        Answers answers = stored.value_or(Answers());
+        if (answers.size() < n) answers.resize(n, "");
+        return answers;
+    };
+    responses_unaided = fitted(state.responses_unaided);
+    responses_aided = fitted(state.responses_aided);
 
     global_unaided = state.scores.global_unaided;
     global_aided = state.scores.global_aided;

@@ -449,6 +449,30 @@ private slots:
         QVERIFY(err[3].startsWith("root/a/pipe.ORV: This is a named pipe"));
     }
 
+    // An answer list longer than the form is refused, in the words Open uses.
+    void answers_past_the_form_are_refused() {
+        put(dir_->filePath("long/aided.ORV"),
+            session(patient("Moreau"), config("A", "both"), answers({"A"}), answers({"B"}, 19),
+                    scores("null", "null", "null")));
+        put(dir_->filePath("long/unaided.ORV"),
+            session(patient("Lind"), config("B", "unaided"), answers({"C"}, 25), answers({}),
+                    scores("null", "null", "null")));
+        put(dir_->filePath("long/fits.ORV"),
+            session(patient("Ng"), config("A", "unaided"), answers({"D"}, 18), answers({}, 3),
+                    scores("null", "null", "null")));
+        const Ran ran = run(dir_->path(), {"long"});
+        QCOMPARE(ran.status, 1);
+        QCOMPARE(lines(ran.out).size(), 2);
+        QVERIFY(lines(ran.out)[1].startsWith("long/fits.ORV,Ng,"));
+        QCOMPARE(lines(ran.err),
+                 QStringList({"long/aided.ORV: The file is not an ORVEL session: "
+                              "\"responses_aided\" holds 19 answers, where a session has at "
+                              "most 18, one for each item.",
+                              "long/unaided.ORV: The file is not an ORVEL session: "
+                              "\"responses_unaided\" holds 25 answers, where a session has at "
+                              "most 18, one for each item."}));
+    }
+
     // A folder with more files than the walk takes from a folder at once is read
     // in several passes: every file once, in order, subfolders in their place.
     void large_folder_in_order() {

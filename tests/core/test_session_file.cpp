@@ -263,7 +263,7 @@ void TestSessionFile::round_trip() {
     QFETCH(int, which);
     SessionRecord odd = base_record();
     odd.responses_unaided = Strings{"A", "b", "ZZ"};
-    odd.responses_aided = Strings(25, "G");
+    odd.responses_aided = Strings(17, "G");
     odd.scores = {ScoreValue::integer(99), ScoreValue::real(-0.0), ScoreValue::integer(-1)};
     const SessionRecord records[] = {base_record(), full_both_record(), escaped_names_record(),
                                      odd};
@@ -399,6 +399,18 @@ void TestSessionFile::refusals_data() {
     QTest::newRow("later member of the same name decides")
         << std::string(R"({"scores": {"global_aided": 1, "global_aided": "x"}})")
         << "\"global_aided\" in \"scores\" is text";
+    // One answer per item, and no more.
+    std::string answers_19 = "[";
+    for (int i = 0; i < 19; ++i) answers_19 += i == 0 ? "\"A\"" : ", \"\"";
+    answers_19 += "]";
+    QTest::newRow("unaided answers past the form")
+        << R"({"responses_unaided": )" + answers_19 + "}"
+        << "The file is not an ORVEL session: \"responses_unaided\" holds 19 answers, where a "
+           "session has at most 18, one for each item.";
+    QTest::newRow("aided answers past the form, the unaided fitting")
+        << R"({"responses_unaided": [], "responses_aided": [)" + std::string("\"G\", ") +
+               answers_19.substr(1) + "}"
+        << "\"responses_aided\" holds 20 answers";
     QTest::newRow("score text") << std::string(R"({"scores": {"global_benefit": "10"}})")
                                 << "\"global_benefit\" in \"scores\" is text, where a session "
                                    "has a number or null";

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -13,6 +14,7 @@
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
+#include "support/session_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -177,7 +179,6 @@ private slots:
         pick(letter_box(f, "unaided", 0), 4);
         pick(letter_box(f, "unaided", 3), 3);
         pick(letter_box(f, "aided", 17), 0);
-        QCOMPARE(f.app().responses_unaided[3], std::string());  // not before Results
         QCOMPARE(letter_box(f, "aided", 17)->view()->font(), f.app().font_label.font());
 
         f.select_tab(2);
@@ -186,41 +187,79 @@ private slots:
         QVERIFY(f.app().global_unaided.has_value());
     }
 
-    void picks_are_discarded_by_a_visit_elsewhere() {
-        AppFixture f;
-        f.app().responses_unaided = answers({{1, "F"}});
-        f.choose("A", "all", "unaided");
-        enter_items(f);
-        pick(letter_box(f, "unaided", 1), 0);
-        pick(letter_box(f, "unaided", 2), 0);
-
-        enter_items(f);  // by way of the Patient tab
-        QCOMPARE(letter_box(f, "unaided", 1)->currentText(), QString("F"));
-        QCOMPARE(letter_box(f, "unaided", 2)->currentIndex(), -1);
-        QCOMPARE(f.app().responses_unaided, answers({{1, "F"}}));
+    // A letter picked is stored at once: no way of leaving the page drops it.
+    void picks_are_stored_at_once_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("Patient tab and back") << "patient";
+        QTest::newRow("Open tab and back") << "open";
+        QTest::newRow("Save As, then the file read back") << "save";
     }
 
-    // The aided column is copied by the test type on the Patient page at the time
-    // of the copy, not by the one the page was built for.
-    void the_aided_copy_follows_the_test_type_of_the_moment() {
+    void picks_are_stored_at_once() {
+        QFETCH(QString, leave);
         AppFixture f;
-        f.app().responses_aided = answers({{0, "C"}, {9, "D"}});
+        f.app().responses_unaided = answers({{1, "F"}});
+        f.choose("A", "all", "both");
+        enter_items(f);
+        pick(letter_box(f, "unaided", 1), 0);
+        pick(letter_box(f, "unaided", 2), 6);
+        pick(letter_box(f, "aided", 2), 3);
+        const Answers unaided = answers({{1, "A"}, {2, "G"}});
+        const Answers aided = answers({{2, "D"}});
+        QCOMPARE(f.app().responses_unaided, unaided);
+        QCOMPARE(f.app().responses_aided, aided);
+
+        if (leave == "open") {
+            f.select_tab(3);
+        } else if (leave == "save") {
+            QTemporaryDir dir;
+            const SessionRead read = save_as_and_read(f, dir.filePath("s.ORV"));
+            QVERIFY2(read.record, read.reason.c_str());
+            QCOMPARE(read.record->responses_unaided, std::optional(unaided));
+            QCOMPARE(read.record->responses_aided, std::optional(aided));
+        }
+        enter_items(f);  // by way of the Patient tab
+        QCOMPARE(letter_box(f, "unaided", 1)->currentText(), QString("A"));
+        QCOMPARE(letter_box(f, "unaided", 2)->currentText(), QString("G"));
+        QCOMPARE(letter_box(f, "aided", 2)->currentText(), QString("D"));
+        QCOMPARE(f.app().responses_unaided, unaided);
+    }
+
+    // The page writes only the columns it shows: a page built for "unaided" never
+    // writes the aided array, whatever the test type is changed to before Results
+    // or the report; the aided picks of a page built for "both" stand when the
+    // test type is changed to "unaided".
+    void the_copy_writes_only_the_columns_the_page_shows_data() {
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("entering Results") << "results";
+        QTest::newRow("before the report") << "report";
+    }
+
+    void the_copy_writes_only_the_columns_the_page_shows() {
+        QFETCH(QString, copy);
+        auto copy_now = [&copy](AppFixture& f) {
+            if (copy == "results") {
+                enter_results(f);
+            } else {
+                f.app()._copy_all_page_answers_to_arrays();  // what the report does first
+            }
+        };
+        AppFixture f;
+        const Answers opened = answers({{0, "C"}, {9, "D"}});
+        f.app().responses_aided = opened;
         f.choose("A", "all", "unaided");
         enter_items(f);
         pick(letter_box(f, "unaided", 0), 1);
-        enter_results(f);
-        QCOMPARE(f.app().responses_unaided[0], std::string("B"));
-        QCOMPARE(f.app().responses_aided, answers({{0, "C"}, {9, "D"}}));
-
         f.app().var_test_type.set("both");
-        enter_results(f);
-        QCOMPARE(f.app().responses_aided, Answers(18, ""));
+        copy_now(f);
+        QCOMPARE(f.app().responses_unaided, answers({{0, "B"}}));
+        QCOMPARE(f.app().responses_aided, opened);
 
         enter_items(f);
         pick(letter_box(f, "aided", 4), 6);
         f.app().var_test_type.set("unaided");
-        enter_results(f);
-        QCOMPARE(f.app().responses_aided, Answers(18, ""));
+        copy_now(f);
+        QCOMPARE(f.app().responses_aided, answers({{0, "C"}, {4, "G"}, {9, "D"}}));
     }
 
     void nothing_is_copied_once_the_page_is_gone_data() {
@@ -371,6 +410,42 @@ private slots:
 
         QVERIFY(turn_wheel(widget, delta));
         QCOMPARE(bar->value(), 600 + units * view_height / 10);
+    }
+
+    // A smooth wheel or a touchpad sends less than a notch at a time: what a turn
+    // leaves over is carried to the next one in the same direction. A notched wheel
+    // scrolls as it always has.
+    void the_wheel_carries_what_a_turn_leaves_over_data() {
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<QList<int>>("units");  // scrolled by each turn
+        QTest::newRow("three of -40") << QList<int>{-40, -40, -40} << QList<int>{0, 0, 1};
+        QTest::newRow("three of +40") << QList<int>{40, 40, 40} << QList<int>{0, 0, -1};
+        QTest::newRow("five of -50")
+            << QList<int>{-50, -50, -50, -50, -50} << QList<int>{0, 0, 1, 0, 1};
+        QTest::newRow("+359, then +1") << QList<int>{359, 1} << QList<int>{-2, -1};
+        QTest::newRow("turned back: -100, +40, +40")
+            << QList<int>{-100, 40, 40} << QList<int>{0, 0, 0};
+        QTest::newRow("turned back: -100, +120") << QList<int>{-100, 120} << QList<int>{0, -1};
+        QTest::newRow("notches: -120, -240, +120")
+            << QList<int>{-120, -240, 120} << QList<int>{1, 2, -1};
+    }
+
+    void the_wheel_carries_what_a_turn_leaves_over() {
+        QFETCH(QList<int>, deltas);
+        QFETCH(QList<int>, units);
+        AppFixture f;
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QScrollBar* bar = canvas(f)->verticalScrollBar();
+        const int view_height = canvas(f)->viewport()->height();
+        QVERIFY(bar->maximum() > 600 + 3 * view_height / 10);
+        bar->setValue(600);
+        int expected = 600;
+        for (qsizetype turn = 0; turn < deltas.size(); ++turn) {
+            turn_wheel(f.find<QWidget>("item_label_3"), deltas[turn]);
+            expected += units[turn] * view_height / 10;
+            QCOMPARE(bar->value(), expected);
+        }
     }
 
     void the_wheel_over_a_letter_box_never_changes_its_answer_data() {

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/questionnaire/constants.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
+#include "support/session_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -59,6 +61,18 @@ int checked(AppFixture& f, const QString& column) {
 }
 
 WrapLabel* question_label(AppFixture& f) { return f.app().q_label.data(); }
+
+// The letter at `position`, or "" for -1.
+std::string letter(int position) {
+    return position < 0 ? std::string() : std::string(LETTERS[position]);
+}
+
+// Eighteen empty answers but `answer` at `index`.
+Answers answers_at(int index, const std::string& answer) {
+    Answers answers(18, "");
+    answers[index] = answer;
+    return answers;
+}
 
 }  // namespace
 
@@ -152,8 +166,9 @@ private slots:
         QCOMPARE(call.text, INCOMPLETE_TEXT);
         QCOMPARE(f.app().current_q_index, 4);
         QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 4));
-        QCOMPARE(f.app().responses_unaided, Answers(18, ""));
-        QCOMPARE(f.app().responses_aided, Answers(18, ""));
+        // The choice made is stored, as every choice is; Next adds nothing.
+        QCOMPARE(f.app().responses_unaided, answers_at(4, letter(unaided)));
+        QCOMPARE(f.app().responses_aided, answers_at(4, letter(aided)));
     }
 
     void next_stores_both_columns_and_shows_the_next_item() {
@@ -220,22 +235,56 @@ private slots:
         QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 17));
     }
 
-    void a_choice_not_stored_is_discarded_by_leaving_the_tab() {
+    // A click stores the choice in its column at once: no way of leaving the item
+    // other than Previous and Next drops it.
+    void a_choice_is_stored_the_moment_it_is_made_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("Results tab") << "results";
+        QTest::newRow("Patient tab and back") << "patient";
+        QTest::newRow("Save As, then the file read back") << "save";
+    }
+
+    void a_choice_is_stored_the_moment_it_is_made() {
+        QFETCH(QString, leave);
         AppFixture f;
         f.app().current_q_index = 5;
-        f.choose("A", "paged", "unaided");
+        f.choose("A", "paged", "both");
         enter_items(f);
         choose(f, "unaided", 3);
-        QCOMPARE(f.app().var_paged_unaided->get(), 3);
+        choose(f, "aided", 5);
+        QCOMPARE(f.app().responses_unaided, answers_at(5, "D"));
+        QCOMPARE(f.app().responses_aided, answers_at(5, "F"));
 
-        f.select_tab(2);
-        QCOMPARE(f.app().responses_unaided[5], std::string());
-        QVERIFY(!f.app().global_unaided.has_value());  // Results counted nothing
-
-        f.select_tab(1);
-        settle();
+        if (leave == "results") {
+            f.select_tab(2);
+            QVERIFY(f.app().global_unaided.has_value());  // Results counts it
+            QVERIFY(f.app().global_aided.has_value());
+        } else if (leave == "save") {
+            QTemporaryDir dir;
+            const SessionRead read = save_as_and_read(f, dir.filePath("s.ORV"));
+            QVERIFY2(read.record, read.reason.c_str());
+            QCOMPARE(read.record->responses_unaided, std::optional(answers_at(5, "D")));
+            QCOMPARE(read.record->responses_aided, std::optional(answers_at(5, "F")));
+        }
+        enter_items(f);
         QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 5));
-        QCOMPARE(checked(f, "unaided"), -1);
+        QCOMPARE(checked(f, "unaided"), 3);
+        QCOMPARE(checked(f, "aided"), 5);
+    }
+
+    // Only the columns the page shows are written: a page without the aided column
+    // leaves the aided array alone, whatever the test type is changed to.
+    void a_choice_writes_only_its_own_column() {
+        AppFixture f;
+        f.app().responses_aided[0] = "E";
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        choose(f, "unaided", 1);
+        f.app().var_test_type.set("both");
+        choose(f, "unaided", 2);
+        f.select_tab(2);
+        QCOMPARE(f.app().responses_unaided, answers_at(0, "C"));
+        QCOMPARE(f.app().responses_aided, answers_at(0, "E"));
     }
 
     void answers_stay_by_position_across_a_change_of_form() {

@@ -1,12 +1,17 @@
 // Start-up, the main window, its tabs and the tab dispatch.
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "gui/app/event_hook.h"
@@ -128,6 +133,47 @@ private slots:
         f.select_tab(0);
         f.select_tab(2);
         QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));
+    }
+
+    // A wheel turn over the tab strip never changes the tab: that would run the tab
+    // dispatch and rebuild the Items page. With the all-items page built it
+    // scrolls that page.
+    void the_wheel_never_changes_the_tab_data() {
+        QTest::addColumn<QString>("layout");  // of the Items page built, or none
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("delta");
+        QTest::newRow("no page, Patient tab, toward") << "" << 0 << -120;
+        QTest::newRow("no page, Open tab, away") << "" << 3 << 120;
+        QTest::newRow("one item per page, toward") << "paged" << 1 << -120;
+        QTest::newRow("one item per page, away") << "paged" << 1 << 120;
+        QTest::newRow("all items, Results tab, toward") << "all" << 2 << -120;
+        QTest::newRow("all items, two notches toward") << "all" << 1 << -240;
+    }
+
+    void the_wheel_never_changes_the_tab() {
+        QFETCH(QString, layout);
+        QFETCH(int, tab);
+        QFETCH(int, delta);
+        AppFixture f;
+        f.app().current_q_index = 3;
+        if (!layout.isEmpty()) {
+            f.choose("A", layout, "both");
+            f.select_tab(1);
+        }
+        f.select_tab(tab);
+        QTabBar* bar = f.app().notebook->tabBar();
+        for (int turn = 0; turn < 3; ++turn) {
+            const QPointF inside(bar->tabRect(tab).center());
+            QWheelEvent event(inside, bar->mapToGlobal(inside), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &event);
+        }
+        QCOMPARE(f.app().notebook->currentIndex(), tab);
+        QCOMPARE(f.app().current_q_index, 3);
+        if (layout == "all") {
+            auto* canvas = f.find<QScrollArea>("all_items_canvas");
+            QVERIFY(canvas->verticalScrollBar()->value() > 0);
+        }
     }
 
     void splash_is_centred_data() {

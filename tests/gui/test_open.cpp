@@ -16,6 +16,8 @@
 #include "support/app_fixture.h"
 #include "support/session_helpers.h"
 
+Q_DECLARE_METATYPE(orvel::Answers)
+
 using namespace orvel;
 using namespace orvel::testing;
 
@@ -59,12 +61,14 @@ private slots:
     void age_is_counted_to_today();
     void unread_members_of_any_kind_open();
     void items_tab_is_cleared_and_index_kept();
-    void arrays_of_other_lengths_are_written_back_as_read();
+    void short_arrays_are_filled_up_with_no_answers_data();
+    void short_arrays_are_filled_up_with_no_answers();
     void save_after_opening_writes_over_the_opened_file();
     void refused_files_change_nothing_data();
     void refused_files_change_nothing();
     void far_too_large_file_is_refused_without_reading_it();
     void opened_answers_are_scored_not_the_page_on_screen();
+    void opening_another_form_over_answers_asks_nothing();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -313,27 +317,53 @@ void TestOpen::items_tab_is_cleared_and_index_kept() {
     QCOMPARE(app.mode, std::optional(Layout::all));
 }
 
-void TestOpen::arrays_of_other_lengths_are_written_back_as_read() {
+void TestOpen::short_arrays_are_filled_up_with_no_answers_data() {
+    QTest::addColumn<QByteArray>("unaided");
+    QTest::addColumn<QByteArray>("aided");
+    QTest::addColumn<Answers>("unaided_opened");  // the first entries; the rest are ""
+    QTest::addColumn<Answers>("aided_opened");
+    QTest::newRow("unaided short")
+        << QByteArray(R"(["A", "b", "ZZ"])") << QByteArray(R"(["G", "G", "G", "G"])")
+        << Answers{"A", "b", "ZZ"} << Answers{"G", "G", "G", "G"};
+    QTest::newRow("aided empty") << QByteArray(R"(["A"])") << QByteArray("[]") << Answers{"A"}
+                                 << Answers{};
+    QTest::newRow("both empty") << QByteArray("[]") << QByteArray("[]") << Answers{} << Answers{};
+}
+
+// A short array opens with the entries it lacks read as no answer: the next visit
+// to the Items tab keeps every answer, and Save writes one entry per item.
+void TestOpen::short_arrays_are_filled_up_with_no_answers() {
+    QFETCH(QByteArray, unaided);
+    QFETCH(QByteArray, aided);
+    QFETCH(Answers, unaided_opened);
+    QFETCH(Answers, aided_opened);
+    auto filled = [](Answers answers) {
+        answers.resize(18, "");
+        return answers;
+    };
     AppFixture f;
+    f.app().current_q_index = 17;
     const QString file =
-        file_with("odd.ORV", R"({"config": {"form": "A", "layout": "paged", "test_type": "both"},
-            "responses_unaided": ["A", "b", "ZZ"], "responses_aided": [],
-            "scores": {"global_unaided": 99}})");
+        file_with("short.ORV", R"({"config": {"form": "A", "layout": "paged", "test_type": "both"},
+            "responses_unaided": )" +
+                                   unaided + R"(, "responses_aided": )" + aided +
+                                   R"(, "scores": {"global_unaided": 99}})");
     open(f, file);
     QVERIFY(f.dialogs().messages().isEmpty());
-    QCOMPARE(f.app().responses_unaided, Answers({"A", "b", "ZZ"}));
-    QCOMPARE(f.app().responses_aided, Answers());
+    QCOMPARE(f.app().responses_unaided, filled(unaided_opened));
+    QCOMPARE(f.app().responses_aided, filled(aided_opened));
+
+    f.select_tab(1);
+    QVERIFY(f.app().q_label);
+    QCOMPARE(f.app().responses_unaided, filled(unaided_opened));
+    QCOMPARE(f.app().responses_aided, filled(aided_opened));
 
     f.app().save_file_quick();
-    const QByteArray saved = read_bytes(file);
-    QVERIFY(saved.contains("\"responses_unaided\": [\n    \"A\",\n    \"b\",\n    \"ZZ\"\n  ],"));
-    QVERIFY(saved.contains("\"responses_aided\": [],"));
-    QVERIFY(saved.contains("\"global_unaided\": 99,"));
-
-    // Scoring reads only the entries there are: "A" of item 1, reverse-scored.
-    f.select_tab(2);
-    QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(1.0)));
-    QVERIFY(!f.app().global_aided);
+    const SessionRead saved = read_session(file);
+    QVERIFY2(saved.record, saved.reason.c_str());
+    QCOMPARE(saved.record->responses_unaided, std::optional(filled(unaided_opened)));
+    QCOMPARE(saved.record->responses_aided, std::optional(filled(aided_opened)));
+    QCOMPARE(saved.record->scores.global_unaided, StoredScore(ScoreValue::integer(99)));
 }
 
 void TestOpen::save_after_opening_writes_over_the_opened_file() {
@@ -386,6 +416,16 @@ void TestOpen::refused_files_change_nothing_data() {
     QTest::newRow("zero byte after the session")
         << good + QByteArray("\0 this is not JSON {{{", 22) << "zero.ORV"
         << "The file is not valid JSON text";
+    // No item stands for the answers past the form's 18.
+    const QByteArray nineteen = "[" + QByteArrayList(19, "\"A\"").join(", ") + "]";
+    QTest::newRow("unaided answers past the form")
+        << R"({"responses_unaided": )" + nineteen + "}"
+        << "long_unaided.ORV"
+        << "\"responses_unaided\" holds 19 answers, where a session has at most 18";
+    QTest::newRow("aided answers past the form")
+        << R"({"responses_unaided": [], "responses_aided": )" + nineteen + "}"
+        << "long_aided.ORV"
+        << "\"responses_aided\" holds 19 answers, where a session has at most 18";
     QTest::newRow("no such file") << QByteArray() << ""
                                   << "No such file or directory";
     QTest::newRow("a folder") << QByteArray() << "."
@@ -477,4 +517,18 @@ void TestOpen::opened_answers_are_scored_not_the_page_on_screen() {
     f.select_tab(2);
     QCOMPARE(f.app().responses_unaided, Answers(18, "D"));
     QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));
+}
+
+// The form of an opened session is the one its answers were given with: opening
+// it over answers of the other form asks nothing.
+void TestOpen::opening_another_form_over_answers_asks_nothing() {
+    AppFixture f;
+    f.choose("A", "paged", "both");
+    f.app().responses_unaided = Answers(18, "C");
+    write_bytes(path("b.ORV"), R"({"config": {"form": "B"}, "responses_unaided": ["D"]})");
+    open(f, path("b.ORV"));
+    QVERIFY(f.dialogs().messages().isEmpty());
+    QCOMPARE(f.app().var_form.get(), QString("B"));
+    QCOMPARE(checked_radios(f), QStringList{"form_B"});
+    QVERIFY(f.app().current_questions == FORM_B_QUESTIONS);
 }

@@ -392,6 +392,98 @@ private slots:
         QCOMPARE(at(note), note_at);
     }
 
+    // Answers stand at their positions: picking the other form while any is held
+    // asks first, and Cancel or Escape puts the choice back and changes nothing.
+    void changing_the_form_over_answers_asks_first_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("unaided");  // entry 4 of each array
+        QTest::addColumn<QString>("aided");
+        QTest::addColumn<QString>("answer");  // the button chosen; "" for no script: Escape
+        QTest::addColumn<QString>("asked");   // the form named in the question, or ""
+        QTest::addColumn<QString>("form");    // afterwards
+        QTest::newRow("A to B, Change Form") << "A"
+                                             << "B"
+                                             << "C"
+                                             << ""
+                                             << "Change Form"
+                                             << "Form B"
+                                             << "B";
+        QTest::newRow("B to A, an aided answer, Cancel") << "B"
+                                                         << "A"
+                                                         << ""
+                                                         << "F"
+                                                         << "Cancel"
+                                                         << "Form A"
+                                                         << "B";
+        QTest::newRow("A to B, a stored entry that is no letter, Escape") << "A"
+                                                                          << "B"
+                                                                          << "x"
+                                                                          << ""
+                                                                          << ""
+                                                                          << "Form B"
+                                                                          << "A";
+        QTest::newRow("A to B, no answers") << "A"
+                                            << "B"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "B";
+        QTest::newRow("no form yet to A") << ""
+                                          << "A"
+                                          << "C"
+                                          << "C"
+                                          << ""
+                                          << ""
+                                          << "A";
+    }
+
+    void changing_the_form_over_answers_asks_first() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, unaided);
+        QFETCH(QString, aided);
+        QFETCH(QString, answer);
+        QFETCH(QString, asked);
+        QFETCH(QString, form);
+        AppFixture f;
+        OrvelApp& app = f.app();
+        app.var_form.set(from);  // by code, as opening a session does: nothing is asked
+        app.responses_unaided[4] = unaided.toStdString();
+        app.responses_aided[4] = aided.toStdString();
+        const Answers unaided_before = app.responses_unaided;
+        const Answers aided_before = app.responses_aided;
+        if (!answer.isEmpty()) f.dialogs().next_choice(answer);
+        if (!asked.isEmpty() && answer.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "FakeDialogs: a question was asked with no scripted answer; "
+                                 "escaping");
+        }
+
+        QTest::mouseClick(f.find<QRadioButton>("form_" + to), Qt::LeftButton);
+
+        if (asked.isEmpty()) {
+            QVERIFY(f.dialogs().calls.isEmpty());
+        } else {
+            QCOMPARE(f.dialogs().calls.size(), 1);
+            const DialogCall call = f.dialogs().calls.front();
+            QCOMPARE(call.kind, QString("question"));
+            QCOMPARE(call.title, QString("Change form"));
+            QCOMPARE(call.text,
+                     "The answers entered so far stay at their positions, so each "
+                     "will stand beside a different item of " +
+                         asked + ".");
+            QCOMPARE(call.buttons, QStringList({"Change Form", "Cancel"}));
+            QCOMPARE(call.escape_button, 1);
+            QCOMPARE(call.default_button, 1);
+        }
+        QCOMPARE(app.var_form.get(), form);
+        QCOMPARE(checked_buttons(f), QStringList{"form_" + form});
+        QCOMPARE(app.responses_unaided, unaided_before);
+        QCOMPARE(app.responses_aided, aided_before);
+    }
+
     // ---- the date of birth, checked when the entry is left -------------------------
 
     void leaving_the_entry_checks_the_date_data() {
@@ -502,7 +594,8 @@ private slots:
 
     // Clicking a choice or the calendar button with a half-typed date in the entry
     // does not count as leaving it: the text stays for the user to finish, and the
-    // picker opens from today.
+    // picker opens from today. The picker takes the focus once it is shown; that is
+    // not leaving the entry either, and the focus comes back to it.
     void clicking_a_button_is_not_leaving_the_entry() {
         AppFixture f;
         make_active(f);
@@ -512,14 +605,22 @@ private slots:
         QTest::mouseClick(f.find<QRadioButton>("form_B"), Qt::LeftButton);
         QCOMPARE(f.app().var_form.get(), QString("B"));
         QTest::mouseClick(f.find<QPushButton>("dob_calendar_button"), Qt::LeftButton);
+        auto* picker = f.find<QWidget>("dob_picker");
+        QVERIFY(picker != nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        QTest::qWait(20);  // whatever the activation still sends
         QVERIFY(f.dialogs().messages().isEmpty());
         QCOMPARE(f.app().var_dob.get(), QString("02/3"));
-        QVERIFY(entry->hasFocus());
-        auto* picker = f.find<QWidget>("dob_picker");
-        QVERIFY(picker != nullptr && picker->isVisible());
+        QCOMPARE(entry->text(), QString("02/3"));
+        QVERIFY(picker->isVisible());
         auto* calendar = picker->findChild<QCalendarWidget*>("dob_calendar");
         QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 20));
+
         picker->close();
+        make_active(f);  // as the window manager does once the picker is gone
+        QTRY_VERIFY(entry->hasFocus());
+        QVERIFY(f.dialogs().messages().isEmpty());
+        QCOMPARE(f.app().var_dob.get(), QString("02/3"));
     }
 
     // Closing the main window asks nothing, even with a half-typed date.

@@ -526,8 +526,8 @@ private slots:
         QCOMPARE(app().global_unaided, StoredScore(ScoreValue::real(50.0)));
     }
 
-    // Answers chosen on the all-items page and not yet copied (the Results tab not
-    // entered since) are copied first and appear in the report.
+    // Answers chosen on the all-items page, the Results tab not entered since,
+    // appear in the report.
     void all_items_answers_not_yet_copied_are_reported() {
         SKIP_WITHOUT_READER();
         f_->choose("A", "all", "both");
@@ -536,7 +536,7 @@ private slots:
             app().all_unaided_vars[static_cast<std::size_t>(item)]->set("C");
             app().all_aided_vars[static_cast<std::size_t>(item)]->set("F");
         }
-        QCOMPARE(app().responses_unaided[0], std::string());  // not copied yet
+        QCOMPARE(app().responses_unaided[0], std::string("C"));  // stored at once
         QStringList answer_lines;
         for (const QString& text : all_texts(save_and_read())) {
             if (text.startsWith("Unaided: ")) answer_lines << text;

@@ -1,6 +1,9 @@
 // Save As and Save: the dialog, the proposed name, the text written, the current
 // file, and a failed write that leaves the earlier file as it was.
+#include <QAccessible>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +28,34 @@ QByteArray saved_text(OrvelApp& app) {
     return QByteArray::fromStdString(session_text(app._collect_state()));
 }
 
+// Writes `text` into the entry the way `way` says, with no keystroke.
+void write_into(QLineEdit* entry, const QString& way, const QString& text) {
+    if (way == "setText") {
+        entry->setText(text);
+        return;
+    }
+    // What an on-screen keyboard or dictation does.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
+    QVERIFY(accessible != nullptr);
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    if (way == "accessible insert") {
+        editable->insertText(static_cast<int>(entry->text().size()), text);
+    } else {
+        editable->replaceText(0, static_cast<int>(entry->text().size()), text);
+    }
+}
+
+// The saved member of `name`: a patient value, or entry 2 of an answer array.
+QString saved_member(const SessionRecord& record, const QString& name) {
+    if (name == "first_name_entry") return QString::fromStdString(record.patient.first_name);
+    if (name == "last_name_entry") return QString::fromStdString(record.patient.last_name);
+    if (name == "dob_entry") return QString::fromStdString(record.patient.dob);
+    if (name == "clinician_entry") return QString::fromStdString(record.patient.clinician);
+    if (name == "unaided_letter_2") return QString::fromStdString(record.responses_unaided->at(2));
+    return QString::fromStdString(record.responses_aided->at(2));
+}
+
 }  // namespace
 
 class TestSave : public QObject {
@@ -46,6 +77,8 @@ private slots:
     void file_with_the_longest_name_is_saved_over();
     void missing_folder_is_reported_and_tried_again();
     void results_page_buttons();
+    void the_record_follows_every_change_of_a_widget_data();
+    void the_record_follows_every_change_of_a_widget();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -248,6 +281,70 @@ void TestSave::results_page_buttons() {
     QCOMPARE(f.dialogs().calls.size(), 1);
     QCOMPARE(f.dialogs().calls[0].title, QString("Saved"));
     QVERIFY(read_bytes(target).contains("\"clinician\": \"Dr. Lind\""));
+}
+
+void TestSave::the_record_follows_every_change_of_a_widget_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("first name, accessible insert") << "first_name_entry"
+                                                   << "accessible insert"
+                                                   << "Ana Maria";
+    QTest::newRow("last name, accessible replace") << "last_name_entry"
+                                                   << "accessible replace"
+                                                   << "Lind";
+    QTest::newRow("date of birth, accessible replace") << "dob_entry"
+                                                       << "accessible replace"
+                                                       << "3/4/1950";
+    QTest::newRow("clinician, setText") << "clinician_entry"
+                                        << "setText"
+                                        << "Dr. Lind";
+    QTest::newRow("unaided letter box, setCurrentIndex") << "unaided_letter_2"
+                                                         << "setCurrentIndex"
+                                                         << "E";
+    QTest::newRow("aided letter box, setCurrentIndex") << "aided_letter_2"
+                                                       << "setCurrentIndex"
+                                                       << "E";
+}
+
+// Whatever changes a widget's value (an assistive tool through the accessibility
+// interface, the program's own setText) changes the record: what is saved is what
+// the screen shows. The holder is told once, with no echo back from the widget.
+void TestSave::the_record_follows_every_change_of_a_widget() {
+    QFETCH(QString, widget);
+    QFETCH(QString, way);
+    QFETCH(QString, saved);
+    AppFixture f;
+    OrvelApp& app = f.app();
+    app.var_first_name.set("Ana");
+    app.var_last_name.set("Moreau");
+    app.var_dob.set("12/");
+    f.choose("A", "all", "both");
+    f.select_tab(1);
+    QApplication::processEvents();
+
+    Bound<QString>* holder = nullptr;
+    if (auto* entry = f.find<QLineEdit>(widget)) {
+        holder = widget == "first_name_entry"  ? &app.var_first_name
+                 : widget == "last_name_entry" ? &app.var_last_name
+                 : widget == "dob_entry"       ? &app.var_dob
+                                               : &app.var_clinician;
+        int told = 0;
+        holder->follow(&f.root(), [&told](const QString&) { ++told; });
+        write_into(entry, way, way == "accessible insert" ? " Maria" : saved);
+        QCOMPARE(entry->text(), saved);
+        QCOMPARE(told, 1);
+    } else {
+        auto* box = f.find<QComboBox>(widget);
+        QVERIFY(box != nullptr);
+        box->setCurrentIndex(4);
+        QCOMPARE(box->currentText(), saved);
+    }
+    if (holder != nullptr) QCOMPARE(holder->get(), saved);
+
+    const SessionRead read = save_as_and_read(f, path("screen.ORV"));
+    QVERIFY2(read.record, read.reason.c_str());
+    QCOMPARE(saved_member(*read.record, widget), saved);
 }
 
 QTEST_MAIN(TestSave)

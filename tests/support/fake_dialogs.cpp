@@ -3,9 +3,20 @@
 #include <QtGlobal>
 
 namespace orvel::testing {
+namespace {
+
+DialogCall call_of(const QString& kind, const QString& title, const QString& text) {
+    DialogCall call;
+    call.kind = kind;
+    call.title = title;
+    call.text = text;
+    return call;
+}
+
+}  // namespace
 
 void FakeDialogs::message(const QString& kind, const QString& title, const QString& text) {
-    calls.append({kind, title, text, {}, {}});
+    calls.append(call_of(kind, title, text));
     if (while_open) while_open(calls.back());
 }
 
@@ -17,6 +28,28 @@ void FakeDialogs::warning(const QString& title, const QString& text) {
 
 void FakeDialogs::error(const QString& title, const QString& text) {
     message("error", title, text);
+}
+
+int FakeDialogs::question(const Question& question) {
+    DialogCall call = call_of("question", question.title, question.text);
+    call.buttons = question.buttons;
+    call.default_button = question.default_button;
+    call.escape_button = question.escape_button;
+    calls.append(call);
+    if (while_open) while_open(calls.back());
+    if (choices.empty()) {
+        qWarning("FakeDialogs: a question was asked with no scripted answer; escaping");
+        return question.escape_button;
+    }
+    const QString choice = choices.front();
+    choices.pop_front();
+    const auto index = question.buttons.indexOf(choice);
+    if (index < 0) {
+        qWarning("FakeDialogs: the scripted answer \"%s\" is not a button; escaping",
+                 qPrintable(choice));
+        return question.escape_button;
+    }
+    return static_cast<int>(index);
 }
 
 QString FakeDialogs::next_answer() {
@@ -32,19 +65,25 @@ QString FakeDialogs::next_answer() {
 
 QString FakeDialogs::save_file(const QString& title, const QString& initial_name,
                                const QString& default_suffix, const QList<FileType>& types) {
-    calls.append({"save_file", title, initial_name, default_suffix, types});
+    DialogCall call = call_of("save_file", title, initial_name);
+    call.default_suffix = default_suffix;
+    call.types = types;
+    calls.append(call);
     return next_answer();
 }
 
 QString FakeDialogs::open_file(const QString& title, const QList<FileType>& types) {
-    calls.append({"open_file", title, {}, {}, types});
+    DialogCall call = call_of("open_file", title, {});
+    call.types = types;
+    calls.append(call);
     return next_answer();
 }
 
 QList<DialogCall> FakeDialogs::messages() const {
     QList<DialogCall> boxes;
     for (const DialogCall& call : calls) {
-        if (call.kind == "info" || call.kind == "warning" || call.kind == "error") {
+        if (call.kind == "info" || call.kind == "warning" || call.kind == "error" ||
+            call.kind == "question") {
             boxes.append(call);
         }
     }

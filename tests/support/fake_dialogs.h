@@ -1,6 +1,6 @@
 // The Dialogs double of the tests, the benchmarks and the screenshots tool: records
-// every message box and file dialog, and answers the file dialogs from a script or
-// with one path for all.
+// every message box and file dialog, answers the file dialogs from a script or
+// with one path for all, and the questions from a script of button texts.
 #pragma once
 
 #include <QList>
@@ -16,11 +16,14 @@
 namespace orvel::testing {
 
 struct DialogCall {
-    QString kind;  // "info", "warning", "error", "save_file", "open_file"
+    QString kind;  // "info", "warning", "error", "question", "save_file", "open_file"
     QString title;
     QString text;  // message text, or the initial name of a save dialog
     QString default_suffix;
     QList<FileType> types;
+    QStringList buttons;  // of a question, in order, and the two it names
+    int default_button = -1;
+    int escape_button = -1;
 };
 
 class FakeDialogs : public Dialogs {
@@ -28,6 +31,7 @@ public:
     void info(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
+    int question(const Question& question) override;
     QString save_file(const QString& title, const QString& initial_name,
                       const QString& default_suffix, const QList<FileType>& types) override;
     QString open_file(const QString& title, const QList<FileType>& types) override;
@@ -36,18 +40,24 @@ public:
     void next_path(const QString& path) { paths.push_back(path); }
     void next_cancel() { paths.push_back(QString()); }
 
+    // The next question is answered with the button of this text. A question with
+    // no scripted answer gets its Escape answer, with a warning: a test did not
+    // expect it.
+    void next_choice(const QString& button) { choices.push_back(button); }
+
     // Answers every file dialog that has no scripted answer. Without it such a
     // dialog is cancelled, with a warning: a test did not expect it.
     std::optional<QString> every_path;
 
-    // Runs while a message box would be open (after it is recorded), e.g. to move
+    // Runs while a message box or a question would be open (after it is recorded), e.g. to move
     // keyboard focus the way a real box does.
     std::function<void(const DialogCall&)> while_open;
 
     QList<DialogCall> calls;
     std::deque<QString> paths;
+    std::deque<QString> choices;
 
-    // The message boxes only, in order.
+    // The message boxes (questions included) only, in order.
     QList<DialogCall> messages() const;
     // Whether a warning or an error was shown since the last clear().
     bool failure_shown() const;

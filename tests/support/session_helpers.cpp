@@ -28,6 +28,16 @@ QByteArray read_bytes(const QString& path) {
     return file.readAll();
 }
 
+SessionRead read_session(const QString& path) {
+    return read_session_file(QFile::encodeName(path).toStdString());
+}
+
+SessionRead save_as_and_read(AppFixture& f, const QString& path) {
+    f.dialogs().next_path(path);
+    f.app().save_file_as();
+    return read_session(path);
+}
+
 void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {

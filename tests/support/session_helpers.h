@@ -8,7 +8,9 @@
 
 #include <optional>
 
+#include "core/session/session_file.h"
 #include "gui/app/orvel_app.h"
+#include "support/app_fixture.h"
 #include "support/sample_session.h"
 
 namespace orvel::testing {
@@ -20,6 +22,10 @@ QString session_fixture(const QString& name);
 QByteArray golden_session(const QString& name);
 
 QByteArray read_bytes(const QString& path);
+// The session file at `path`, read and checked as Open reads it.
+SessionRead read_session(const QString& path);
+// Saves the session with Save As at `path`, then reads the file back.
+SessionRead save_as_and_read(AppFixture& f, const QString& path);
 void write_bytes(const QString& path, const QByteArray& bytes);
 
 // What opening a session changes, so that a test can tell that a refused file
