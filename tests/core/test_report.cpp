@@ -470,6 +470,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 700, "spent"));
     }
 
+    void writer_opens_pages_for_shapes_too() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        writer.set_fill_colour({0.2, 0.4, 0.6});
+        writer.fill_polygon({{40, 700}, {80, 700}, {60, 740}});
+        writer.end_page();
+        writer.set_stroke_colour({1, 0, 0});
+        writer.stroke_line({40, 600}, {300, 600}, 2);
+        writer.fill_polygon({{40, 500}, {80, 500}, {80, 540}, {40, 540}}, 1);
+        writer.end_page();
+        QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 2\n"));
+    }
+
+    void writer_refuses_a_polygon_of_two_points() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.fill_polygon({{40, 700}, {80, 700}}));
+        writer.fill_polygon({{40, 700}, {80, 700}, {60, 740}});  // still usable
+        QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 1\n"));
+    }
+
     void writer_refuses_an_unknown_font() {
         PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
         QVERIFY_THROWS_EXCEPTION(PdfError, writer.set_font("No Such Font", 10));
