@@ -9,12 +9,14 @@
 #include "core/report/pdf_writer.h"
 #include "core/report/report.h"
 #include "support/expected_results_texts.h"
+#include "support/report_fixtures.h"
 
 #ifdef ORVEL_WITH_PDF
 #include <hpdf.h>
 #endif
 
 using namespace orvel;
+using orvel::testing::report_fixture_pages;
 
 Q_DECLARE_METATYPE(orvel::StoredScore)
 Q_DECLARE_METATYPE(orvel::SessionRecord)
@@ -83,21 +85,6 @@ QStringList page_lines(const ReportPage& page) {
                    .arg(QString::fromStdString(line.text));
     }
     return out;
-}
-
-// A fixture of tests/data/report: one line per placed line, "page<TAB>y<TAB>size<TAB>text".
-QList<QStringList> fixture_pages(const QString& name) {
-    QFile file(QFINDTESTDATA("../data/report/" + name));
-    QList<QStringList> pages;
-    if (!file.open(QIODevice::ReadOnly)) return pages;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        if (raw.isEmpty()) continue;
-        const QStringList fields = QString::fromUtf8(raw).split('\t');
-        const int page = fields[0].toInt();
-        while (pages.size() < page) pages.append(QStringList());
-        pages[page - 1] << fields[1] + " " + fields[2] + " " + fields[3];
-    }
-    return pages;
 }
 
 QStringList non_empty_texts(const std::vector<ReportLine>& lines) {
@@ -475,8 +462,8 @@ private slots:
 
     void item_pages_keep_their_lines() {
         QFETCH(QString, form);
-        const QList<QStringList> expected =
-            fixture_pages("item_pages_form_" + form.toLower() + ".txt");
+        const QList<QStringList> expected = report_fixture_pages(
+            QFINDTESTDATA("../data/report/item_pages_form_" + form.toLower() + ".txt"));
         QCOMPARE(expected.size(), 2);
         const Report report = lay_out_report(filled_record(), form_for_code(utf8(form)).questions);
         QCOMPARE(report.pages.size(), std::size_t{3});

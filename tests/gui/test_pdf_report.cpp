@@ -18,6 +18,7 @@
 #include "core/session/session_record.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/report_fixtures.h"
 
 #ifdef ORVEL_HAVE_POPPLER
 #include <poppler/cpp/poppler-document.h>
@@ -111,22 +112,6 @@ QImage render_page(const QString& path, int index, double scale) {
 }
 
 #endif
-
-// The lines of the item pages as the report drew them before it had a Results
-// page and footers: tests/data/report, "page<TAB>x<TAB>y<TAB>text" each.
-QList<QStringList> read_back_fixture(const QString& name) {
-    QFile file(QFINDTESTDATA("../data/report/" + name));
-    QList<QStringList> pages;
-    if (!file.open(QIODevice::ReadOnly)) return pages;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        if (raw.isEmpty()) continue;
-        const QStringList fields = QString::fromUtf8(raw).split('\t');
-        const int page = fields[0].toInt();
-        while (pages.size() < page) pages.append(QStringList());
-        pages[page - 1] << fields[1] + " " + fields[2] + " " + fields[3];
-    }
-    return pages;
-}
 
 QStringList placed_texts(const QList<PdfLine>& lines) {
     QStringList out;
@@ -405,7 +390,8 @@ private slots:
         app().var_last_name.set("Moreau");
         answer_all("C", "F");
         const QList<PdfPage> pages = save_and_read();
-        const QList<QStringList> before = read_back_fixture("item_pages_read_back_form_a.txt");
+        const QList<QStringList> before =
+            report_fixture_pages(QFINDTESTDATA("../data/report/item_pages_read_back_form_a.txt"));
         QCOMPARE(before.size(), 2);
         QCOMPARE(pages.size(), 3);
         for (int p = 0; p < 2; ++p) QCOMPARE(placed_texts(pages[p].lines), before[p]);
