@@ -36,8 +36,11 @@ constexpr double SMALL = 0.85;     // size of the tick labels, hints and key
 constexpr double LABEL_GAP = 1.5;  // between the scale's right end and the label
 constexpr double POINTER_HALF = 0.3;
 constexpr double HINT_INDENT = 0.9;  // of the hint, after its pointer
-// A text's width in lines, at most: an em of one line and Helvetica's widths,
-// which the page's fonts do not exceed by more than that em leaves over.
+// How wide a text may come out, in lines, reckoned without the painter's font:
+// Helvetica's widths at an em of 0.9 lines. The Results page's fonts come to about
+// that (DejaVu Sans at 0.86 lines to the em, a little wider than Helvetica), the
+// report's 10 points on 14-point lines to less. A painter draws a text that would
+// still overrun its room smaller.
 constexpr double EM_LINES = 0.9;
 
 struct Norms {
@@ -116,7 +119,6 @@ ChartRow make_row(const Norms& norms, double value, const Figure& figure, double
     if (share < 0) row.clamp = ChartClamp::low;
     if (share > 1) row.clamp = ChartClamp::high;
     row.marker = std::clamp(share, 0.0, 1.0);
-    if (std::isnan(share)) row.marker = 0;
     row.outer_from = share_of(norms, score_at(norms, 5));
     row.outer_to = share_of(norms, score_at(norms, 95));
     row.band_from = share_of(norms, score_at(norms, 20));
