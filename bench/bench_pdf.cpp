@@ -32,8 +32,7 @@ SessionRecord full_record() {
 void BM_report_document(benchmark::State& state) {
     const SessionRecord record = full_record();
     for (auto _ : state) {
-        const auto pages = lay_out_pages(report_lines(record, FORM_A_QUESTIONS));
-        benchmark::DoNotOptimize(report_pdf(pages));
+        benchmark::DoNotOptimize(report_pdf(lay_out_report(record, FORM_A_QUESTIONS)));
     }
 }
 BENCHMARK(BM_report_document)->Unit(benchmark::kMillisecond);

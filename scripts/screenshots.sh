@@ -12,11 +12,14 @@ mkdir -p "$out"
 # The working directory decides whether a logo shows; take the pictures as a clinic
 # first sees the program, without one.
 cd "$(mktemp -d)"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+# A full-HD screen, for the picture of the Results tab at 1920 x 1080.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
   "$top/build/test/tools/orvel_screenshots" "$out"
-# The report's two pages as pictures.
+# The report's pages as pictures: the two item pages small, the Results page with
+# its chart large enough to read.
 if [ -f "$out/report.pdf" ]; then
-  pdftoppm -png -r 60 "$out/report.pdf" "$out/report"
+  pdftoppm -png -r 60 -l 2 "$out/report.pdf" "$out/report"
+  pdftoppm -png -r 90 -f 3 -l 3 "$out/report.pdf" "$out/report"
   rm "$out/report.pdf"
 fi
 ls "$out"

@@ -1,5 +1,6 @@
 // Takes the README's pictures of each tab: a sample administration typed in,
-// then each tab selected and the main window saved as a PNG.
+// then each tab selected and the main window saved as a PNG, the Results tab also
+// at 1920 x 1080.
 // Also writes the session's report as OUTPUT_FOLDER/report.pdf.
 // Usage: orvel_screenshots OUTPUT_FOLDER   (scripts/screenshots.sh runs it under Xvfb)
 #include <QApplication>
@@ -76,6 +77,11 @@ int main(int argc, char* argv[]) {
     ok = save(root, folder, "items-all") && ok;
     app.notebook->setCurrentIndex(2);
     ok = save(root, folder, "results") && ok;
+    // The Results page again on a full-HD screen, where the fonts have grown.
+    root.resize(1920, 1080);
+    ok = save(root, folder, "results-1920x1080") && ok;
+    root.resize(950, 650);
+    settle();
     app.save_as_pdf();
     app.notebook->setCurrentIndex(3);
     ok = save(root, folder, "open") && ok;

@@ -16,6 +16,8 @@ struct PdfWriter::Doc {
     HPDF_Font font = nullptr;
     std::string font_name;
     HPDF_REAL font_size = 0;
+    PdfColour fill;
+    PdfColour stroke;
 
     ~Doc() {
         if (pdf != nullptr) HPDF_Free(pdf);
@@ -23,6 +25,8 @@ struct PdfWriter::Doc {
 };
 
 namespace {
+
+HPDF_REAL real(double value) { return static_cast<HPDF_REAL>(value); }
 
 std::string error_text(HPDF_STATUS error, HPDF_STATUS detail, const char* what) {
     if (error == HPDF_FAILD_TO_ALLOC_MEM) return "There is not enough memory to write the PDF.";
@@ -88,6 +92,58 @@ void PdfWriter::ensure_page() {
     if (doc_->font != nullptr) {
         check(HPDF_Page_SetFontAndSize(page, doc_->font, doc_->font_size), "set the font");
     }
+    apply_colours();
+}
+
+void PdfWriter::apply_colours() {
+    const PdfColour& f = doc_->fill;
+    const PdfColour& s = doc_->stroke;
+    check(HPDF_Page_SetRGBFill(doc_->page, real(f.red), real(f.green), real(f.blue)),
+          "set a colour");
+    check(HPDF_Page_SetRGBStroke(doc_->page, real(s.red), real(s.green), real(s.blue)),
+          "set a colour");
+}
+
+void PdfWriter::set_fill_colour(const PdfColour& colour) {
+    doc().fill = colour;
+    if (doc_->page != nullptr) apply_colours();
+}
+
+void PdfWriter::set_stroke_colour(const PdfColour& colour) {
+    doc().stroke = colour;
+    if (doc_->page != nullptr) apply_colours();
+}
+
+void PdfWriter::fill_polygon(const std::vector<PdfPoint>& points, double outline_width) {
+    doc();
+    if (points.size() < 3) throw PdfError("A polygon needs at least three points.");
+    ensure_page();
+    HPDF_Page page = doc_->page;
+    // The line width is part of the state a path starts with.
+    if (outline_width > 0) {
+        check(HPDF_Page_SetLineWidth(page, real(outline_width)), "draw a shape");
+    }
+    check(HPDF_Page_MoveTo(page, real(points[0].x), real(points[0].y)), "draw a shape");
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        check(HPDF_Page_LineTo(page, real(points[i].x), real(points[i].y)), "draw a shape");
+    }
+    check(HPDF_Page_ClosePath(page), "draw a shape");
+    if (outline_width > 0) {
+        check(HPDF_Page_FillStroke(page), "draw a shape");
+    } else {
+        check(HPDF_Page_Fill(page), "draw a shape");
+    }
+}
+
+void PdfWriter::stroke_line(PdfPoint from, PdfPoint to, double width) {
+    doc();
+    ensure_page();
+    HPDF_Page page = doc_->page;
+    check(HPDF_Page_SetLineWidth(page, real(width)), "draw a line");
+    check(HPDF_Page_SetLineCap(page, HPDF_BUTT_END), "draw a line");
+    check(HPDF_Page_MoveTo(page, real(from.x), real(from.y)), "draw a line");
+    check(HPDF_Page_LineTo(page, real(to.x), real(to.y)), "draw a line");
+    check(HPDF_Page_Stroke(page), "draw a line");
 }
 
 void PdfWriter::draw_string(double x, double y, std::string_view winansi) {

@@ -1,6 +1,7 @@
-// The PDF writer: text strings in a standard (non-embedded) font on pages of one
-// size, assembled in memory. The caller writes the finished bytes to a file, so
-// that a failed write never leaves a partial document under the chosen name.
+// The PDF writer: text strings in a standard (non-embedded) font, and filled
+// polygons and straight lines, on pages of one size, assembled in memory. The caller writes the
+// finished bytes to a file, so that a failed write never leaves a partial document under the chosen
+// name.
 //
 // Built only with ORVEL_WITH_PDF (libharu); without it the program reports that
 // PDF reports are not available.
@@ -12,8 +13,22 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvel {
+
+// A point on the page in points, measured from its bottom-left corner.
+struct PdfPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// A colour by its red, green and blue parts, each from 0 to 1.
+struct PdfColour {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
 
 // Anything the PDF library refuses. what() is a sentence for the user.
 class PdfError : public std::runtime_error {
@@ -34,9 +49,22 @@ public:
     void set_font(std::string_view standard_font, double size);
 
     // Draws `winansi` (bytes in WinAnsi encoding, no NUL byte) with its left end at x and its
-    // baseline at y, measured from the bottom-left corner. The first string after
-    // the start or after end_page() opens a new page. An empty string draws nothing.
+    // baseline at y, measured from the bottom-left corner. The first string or
+    // shape after the start or after end_page() opens a new page. An empty string
+    // draws nothing.
     void draw_string(double x, double y, std::string_view winansi);
+
+    // The colour of the strings and fills drawn after it, and of the lines and
+    // outlines; both start black and hold on the following pages too.
+    void set_fill_colour(const PdfColour& colour);
+    void set_stroke_colour(const PdfColour& colour);
+
+    // Fills the closed polygon through `points` (at least three) in the fill
+    // colour; with an outline width above 0 it also draws its outline.
+    void fill_polygon(const std::vector<PdfPoint>& points, double outline_width = 0);
+
+    // Draws a straight line `width` points thick, with square-cut ends.
+    void stroke_line(PdfPoint from, PdfPoint to, double width);
 
     // Ends the current page; the next string is drawn on a new one.
     void end_page();
@@ -48,6 +76,7 @@ private:
     struct Doc;
     Doc& doc();  // the open document; throws once the writer is spent
     void ensure_page();
+    void apply_colours();  // the document's colours on the open page
     void check(unsigned long status, const char* what);
 
     std::unique_ptr<Doc> doc_;

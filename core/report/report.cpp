@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
+#include "core/questionnaire/choices.h"
 #include "core/questionnaire/constants.h"
+#include "core/questionnaire/scoring.h"
+#include "core/report/chart_pdf.h"
 #include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
+#include "core/results/results_text.h"
 #include "core/text/utf8.h"
 
 namespace orvel {
@@ -101,6 +106,44 @@ std::string answer_at(const std::optional<std::vector<std::string>>& answers, st
 
 std::string value(const std::optional<std::string>& text) { return text.value_or(""); }
 
+// A label and its value; where they are too wide for the page, the value goes on
+// over further lines, and the line's gap comes after the last of them.
+void add_fitted(std::vector<ReportLine>& lines, std::string_view label, std::string_view held,
+                int size = 10, int gap = 12) {
+    const std::string text = std::string(label) + std::string(held);
+    std::vector<std::string> parts = fitted_lines(text, size, decode_utf8(label).size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        lines.push_back({std::move(parts[i]), size, last ? gap : CONTINUED_GAP});
+    }
+}
+
+// The Results page's sizes and gaps.
+constexpr int VALUE_SIZE = 10;
+constexpr int SENTENCE_GAP = 14;  // below each interpretation sentence
+constexpr int NOTE_SIZE = 9;
+constexpr int NOTE_GAP = 11;
+// The chart's box begins this far above the baseline of the line that keeps its
+// room, where the text of a line of that height would begin; the next line stands
+// this much below the box.
+constexpr double CHART_ABOVE_BASELINE = 9;
+constexpr int CHART_BELOW = 10;
+constexpr double FOOTER_SPACE = 12;  // between the footer's parts, at least
+
+std::optional<double> number_of(const StoredScore& score) {
+    if (!score) return std::nullopt;
+    return score->as_double();
+}
+
+std::size_t answered_in(const std::optional<std::vector<std::string>>& answers) {
+    return answers ? answered_count(*answers) : 0;
+}
+
+// A character's width as drawn, in thousandths of the font size.
+long units_of(char32_t c) {
+    return helvetica_glyph_width(static_cast<unsigned char>(winansi_byte(c)));
+}
+
 }  // namespace
 
 std::string to_winansi(std::string_view utf8) {
@@ -143,10 +186,7 @@ std::vector<std::string> fitted_lines(std::string_view text, double size, std::s
     // Widths in thousandths of the font size, against the room in the same unit.
     const double room = (REPORT_RIGHT - REPORT_LEFT) * 1000.0 / size;
     const long continuation = text_width_units(CONTINUATION_BYTES);
-    auto width_of = [&](std::size_t i) {
-        return static_cast<long>(
-            helvetica_glyph_width(static_cast<unsigned char>(winansi_byte(chars[i]))));
-    };
+    auto width_of = [&](std::size_t i) { return units_of(chars[i]); };
     std::vector<std::string> lines;
     std::u32string_view prefix;  // none on the first line, three blanks after it
     long used = 0;               // the prefix's width
@@ -186,17 +226,8 @@ std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemText
     const SessionRecord::Config& config = record.config;
     const SessionRecord::Scores& scores = record.scores;
     std::vector<ReportLine> lines;
-    // A label and its value; where they are too wide for the page, the value goes
-    // on over further lines, and the line's gap comes after the last of them.
     auto add = [&lines](std::string_view label, std::string_view held, int size = 10,
-                        int gap = 12) {
-        const std::string text = std::string(label) + std::string(held);
-        std::vector<std::string> parts = fitted_lines(text, size, decode_utf8(label).size());
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const bool last = i + 1 == parts.size();
-            lines.push_back({std::move(parts[i]), size, last ? gap : CONTINUED_GAP});
-        }
-    };
+                        int gap = 12) { add_fitted(lines, label, held, size, gap); };
     add("ORVEL Questionnaire Report", "", 14, 20);
     add("Publisher: ", APP_PUBLISHER, 9, 14);
     add("", "");
@@ -230,6 +261,126 @@ std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemText
     return lines;
 }
 
+ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t items) {
+    const TestType type = test_type_for_code(record.config.test_type);
+    const bool both = type == TestType::both;
+    // As on the Results tab: an unaided-only test has no aided score and no benefit.
+    GlobalScores scores{number_of(record.scores.global_unaided), std::nullopt, std::nullopt};
+    if (both) {
+        scores.aided = number_of(record.scores.global_aided);
+        scores.benefit = number_of(record.scores.global_benefit);
+    }
+    const InterpretationFigures figures = interpretation_figures(scores, type);
+    const ResultsTexts texts = results_texts(scores, figures, type);
+
+    ResultsPageLines page;
+    std::vector<ReportLine>& lines = page.lines;
+    add_fitted(lines, "Results", "", 14, 20);
+    add_fitted(lines, "", texts.unaided_value, VALUE_SIZE);
+    if (texts.aided) {
+        add_fitted(lines, "", texts.aided->aided_value, VALUE_SIZE);
+        add_fitted(lines, "", texts.aided->benefit_value, VALUE_SIZE);
+    }
+    std::optional<std::size_t> aided_answered;
+    if (both) aided_answered = answered_in(record.responses_aided);
+    add_fitted(lines, "",
+               answered_items_text(answered_in(record.responses_unaided), aided_answered, items),
+               NOTE_SIZE, 12);
+    add_fitted(lines, "", "");
+    add_fitted(lines, "", texts.unaided_interpretation, VALUE_SIZE, SENTENCE_GAP);
+    if (texts.aided) {
+        add_fitted(lines, "", texts.aided->aided_interpretation, VALUE_SIZE, SENTENCE_GAP);
+        add_fitted(lines, "", texts.aided->benefit_interpretation, VALUE_SIZE, SENTENCE_GAP);
+    }
+
+    page.chart = norms_chart(scores, figures);
+    if (!page.chart.empty()) {
+        add_fitted(lines, "", "");
+        add_fitted(lines, "Scores against the norms", "", 12, 18);
+        const double height = page.chart.height * REPORT_CHART_LINE;
+        page.chart_line = lines.size();
+        lines.push_back({"", 10, static_cast<int>(std::ceil(height)) + CHART_BELOW});
+    } else {
+        add_fitted(lines, "", "");
+    }
+
+    const std::string note = citation_note_text();
+    const std::size_t line_break = note.find('\n');
+    add_fitted(lines, "", note.substr(0, line_break), NOTE_SIZE, NOTE_GAP);
+    if (line_break != std::string::npos) {
+        add_fitted(lines, "", note.substr(line_break + 1), NOTE_SIZE, NOTE_GAP);
+    }
+    return page;
+}
+
+std::string cut_to_fit(std::string_view text, double size, double room) {
+    // Widths in thousandths of the font size, against the room in the same unit.
+    const double units = room * 1000.0 / size;
+    if (static_cast<double>(text_width_units(to_winansi(text))) <= units) return std::string(text);
+    const std::u32string chars = decode_utf8(text);
+    const long ellipsis = text_width_units("...");
+    long width = 0;
+    std::size_t kept = 0;
+    while (kept < chars.size() &&
+           static_cast<double>(width + units_of(chars[kept]) + ellipsis) <= units) {
+        width += units_of(chars[kept++]);
+    }
+    while (kept > 0 && chars[kept - 1] == U' ') --kept;
+    return encode_utf8(std::u32string_view(chars).substr(0, kept)) + "...";
+}
+
+ReportPage footer_lines(const SessionRecord& record, std::size_t number, std::size_t count) {
+    const SessionRecord::Patient& patient = record.patient;
+    const double size = REPORT_FOOTER_SIZE;
+    auto width = [size](std::string_view text) { return text_width(to_winansi(text), size); };
+
+    const std::string page = "Page " + std::to_string(number) + " of " + std::to_string(count);
+    const double page_left = REPORT_RIGHT - width(page);
+    double name_right = page_left - FOOTER_SPACE;
+    ReportPage footer;
+    if (patient.test_date && !patient.test_date->empty()) {
+        // Centred on the page, no nearer to the page number than the space.
+        const double centre = REPORT_PAGE_WIDTH / 2;
+        const std::string date =
+            cut_to_fit("Test Date: " + *patient.test_date, size, 2 * (name_right - centre));
+        const double left = centre - width(date) / 2;
+        footer.push_back({date, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, left});
+        name_right = left - FOOTER_SPACE;
+    }
+    std::string name = patient.last_name;
+    if (!name.empty() && !patient.first_name.empty()) name += ", ";
+    name += patient.first_name;
+    if (!name.empty()) {
+        footer.insert(footer.begin(), {cut_to_fit(name, size, name_right - REPORT_LEFT),
+                                       REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, REPORT_LEFT});
+    }
+    footer.push_back({page, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, page_left});
+    return footer;
+}
+
+Report lay_out_report(const SessionRecord& record, const ItemTexts& questions) {
+    Report report;
+    report.pages = lay_out_pages(report_lines(record, questions));
+    const ResultsPageLines results = results_page_lines(record, questions.size());
+    const std::size_t first = report.pages.size();
+    const std::vector<ReportPage> results_pages = lay_out_pages(results.lines);
+    // The placed lines follow the lines one for one, page after page.
+    std::size_t index = 0;
+    for (std::size_t p = 0; p < results_pages.size(); ++p) {
+        for (const PlacedLine& line : results_pages[p]) {
+            if (results.chart_line && index == *results.chart_line) {
+                report.chart = PlacedChart{results.chart, first + p, line.y + CHART_ABOVE_BASELINE};
+            }
+            ++index;
+        }
+        report.pages.push_back(results_pages[p]);
+    }
+    for (std::size_t p = 0; p < report.pages.size(); ++p) {
+        report.footers.push_back(footer_lines(record, p + 1, report.pages.size()));
+    }
+    return report;
+}
+
 std::vector<ReportPage> lay_out_pages(const std::vector<ReportLine>& lines) {
     std::vector<ReportPage> pages(1);
     int y = REPORT_TOP;
@@ -247,13 +398,27 @@ std::vector<ReportPage> lay_out_pages(const std::vector<ReportLine>& lines) {
 
 #ifdef ORVEL_WITH_PDF
 
-std::string report_pdf(const std::vector<ReportPage>& pages) {
+namespace {
+
+void draw_lines(PdfWriter& writer, const ReportPage& lines) {
+    for (const PlacedLine& line : lines) {
+        writer.set_font(REPORT_FONT, line.size);
+        writer.draw_string(line.x, line.y, to_winansi(line.text));
+    }
+}
+
+}  // namespace
+
+std::string report_pdf(const Report& report) {
     PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
-    for (const ReportPage& page : pages) {
-        for (const PlacedLine& line : page) {
-            writer.set_font(REPORT_FONT, line.size);
-            writer.draw_string(REPORT_LEFT, line.y, to_winansi(line.text));
+    for (std::size_t p = 0; p < report.pages.size(); ++p) {
+        draw_lines(writer, report.pages[p]);
+        if (report.chart && report.chart->page == p) {
+            draw_chart(writer, report.chart->chart,
+                       ChartBox{REPORT_LEFT, report.chart->top, REPORT_RIGHT - REPORT_LEFT,
+                                REPORT_CHART_LINE, REPORT_CHART_TEXT});
         }
+        if (p < report.footers.size()) draw_lines(writer, report.footers[p]);
         writer.end_page();
     }
     return writer.finish();

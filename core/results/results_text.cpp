@@ -60,6 +60,14 @@ std::string benefit_interpretation_text(const std::optional<Figure>& benefit) {
                     "Benefit: Not enough completed items to compute the global benefit.");
 }
 
+std::string answered_items_text(std::size_t unaided, const std::optional<std::size_t>& aided,
+                                std::size_t items) {
+    const std::string of = " of " + std::to_string(items);
+    std::string text = "Answered items: unaided " + std::to_string(unaided) + of;
+    if (aided) text += ", aided " + std::to_string(*aided) + of;
+    return text;
+}
+
 ResultsTexts results_texts(const GlobalScores& scores, const InterpretationFigures& figures,
                            TestType test_type) {
     ResultsTexts texts;

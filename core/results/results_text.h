@@ -2,6 +2,7 @@
 // the scores, the interpretation figures and the test type.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ std::string benefit_value_text(std::optional<double> benefit);
 std::string unaided_interpretation_text(const std::optional<Figure>& better_than);
 std::string aided_interpretation_text(const std::optional<Figure>& better_than);
 std::string benefit_interpretation_text(const std::optional<Figure>& benefit);
+
+// The line below the value lines that says how many items of each column were
+// answered, counted as the scoring counts them: "Answered items: unaided 18 of
+// 18, aided 12 of 18". The aided count only for the test type "both".
+std::string answered_items_text(std::size_t unaided, const std::optional<std::size_t>& aided,
+                                std::size_t items);
 
 // The lines one computation writes.
 struct ResultsTexts {

@@ -51,6 +51,7 @@ class QWidget;
 namespace orvel {
 
 class EventHook;
+class NormsChartView;
 class Tooltip;
 class WrapLabel;
 struct CivilDate;
@@ -135,6 +136,8 @@ public:
     QLabel* lbl_unaided_interp = nullptr;
     QLabel* lbl_aided_interp = nullptr;
     QLabel* lbl_benefit_interp = nullptr;
+    QLabel* lbl_answered = nullptr;
+    NormsChartView* results_chart = nullptr;
     QLabel* lbl_loaded_info = nullptr;
     std::unique_ptr<Bound<QString>> month_var;
     std::unique_ptr<Bound<int>> year_var;

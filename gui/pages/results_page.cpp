@@ -1,4 +1,5 @@
-// The Results page: global scores, benefit and their interpretation.
+// The Results page: global scores, benefit, their interpretation and the chart of
+// the scores against the norms.
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
@@ -11,7 +12,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
+#include "gui/pages/norms_chart_view.h"
 
 namespace orvel {
 namespace {
@@ -28,15 +32,19 @@ namespace {
 constexpr int INTERPRETATION_WRAP = 800;
 constexpr int CITATION_WRAP = 900;
 
-// Grid row 3 of the card. The interpretation lines stack from the top of the row;
-// the citation note keeps its natural size at the left, centred in the height of
-// the row less the 10 pixels below it. Where the lines grow tall enough to reach
-// the note, the note moves down to stand below them instead of covering them.
+// Grid row 3 of the card. The interpretation lines stack from the top of the row
+// and the chart of the scores against the norms stands below them, as tall as
+// the chart asks where the row has the room and down to its least height where it
+// has not. The citation note keeps its natural size at the left, centred in the
+// height of the row less the 10 pixels below it; where the lines and the chart
+// reach that far, the note stands below them instead of covering them.
 class InterpretationCellLayout : public QLayout {
 public:
-    InterpretationCellLayout(QWidget* parent, QWidget* lines, QWidget* note) : QLayout(parent) {
+    InterpretationCellLayout(QWidget* parent, QWidget* lines, QWidget* chart, QWidget* note)
+        : QLayout(parent) {
         setContentsMargins(0, 0, 0, 0);
         addWidget(lines);
+        addWidget(chart);
         addWidget(note);
     }
     ~InterpretationCellLayout() override {
@@ -76,20 +84,24 @@ public:
         QLayout::setGeometry(rect);
         const Placement placement = place(rect);
         if (QLayoutItem* lines = item(LINES)) lines->setGeometry(placement.lines);
+        if (QLayoutItem* chart = item(CHART)) chart->setGeometry(placement.chart);
         if (QLayoutItem* note = item(NOTE)) note->setGeometry(placement.note);
     }
 
 private:
     static constexpr int LINES = 0;
-    static constexpr int NOTE = 1;
-    static constexpr int HORIZONTAL = 40;  // 20 on each side, for the lines and the note
+    static constexpr int CHART = 1;
+    static constexpr int NOTE = 2;
+    static constexpr int HORIZONTAL = 40;  // 20 on each side, for all three
     static constexpr QMargins LINES_MARGINS{20, 10, 20, 20};
     static constexpr QMargins NOTE_MARGINS{20, 0, 20, 10};
+    static constexpr int NOTE_GAP = 10;  // at least, between the chart and the note
 
     struct Placement {
         QRect lines;
+        QRect chart;
         QRect note;
-        int height = 0;  // the least height that holds both without overlap
+        int height = 0;  // the least height that holds all three without overlap
     };
 
     QLayoutItem* item(int index) const {
@@ -104,22 +116,36 @@ private:
     Placement place(const QRect& rect) const {
         Placement p;
         const QRect lines_area = rect.marginsRemoved(LINES_MARGINS);
-        const int lines_width = std::max(0, lines_area.width());
+        const int width = std::max(0, lines_area.width());
         int lines_height = 0;
-        if (const QLayoutItem* lines = item(LINES)) lines_height = height_at(lines, lines_width);
-        p.lines = QRect(lines_area.left(), lines_area.top(), lines_width,
-                        std::max(lines_height, lines_area.height()));
-        const int lines_bottom = lines_area.top() + lines_height;
+        if (const QLayoutItem* lines = item(LINES)) lines_height = height_at(lines, width);
+        p.lines = QRect(lines_area.left(), lines_area.top(), width, lines_height);
+        int clear = lines_area.top() + lines_height;  // the note stands no higher
         p.height = LINES_MARGINS.top() + lines_height + LINES_MARGINS.bottom();
 
-        if (const QLayoutItem* note = item(NOTE)) {
-            const QRect area = rect.marginsRemoved(NOTE_MARGINS);
-            const int width = std::clamp(note->sizeHint().width(), 0, std::max(0, area.width()));
-            const int height = height_at(note, width);
-            const int centred = area.top() + (area.height() - height) / 2;
-            const int top = std::max(centred, lines_bottom);
-            p.note = QRect(area.left(), top, width, height);
-            p.height = std::max(p.height, top - rect.top() + height + NOTE_MARGINS.bottom());
+        const QLayoutItem* note = item(NOTE);
+        const QRect note_area = rect.marginsRemoved(NOTE_MARGINS);
+        const int note_width = note != nullptr ? std::clamp(note->sizeHint().width(), 0,
+                                                            std::max(0, note_area.width()))
+                                               : 0;
+        const int note_height = note != nullptr ? height_at(note, note_width) : 0;
+
+        if (const QLayoutItem* chart = item(CHART)) {
+            const int top = clear + LINES_MARGINS.bottom();
+            const int below = note != nullptr ? NOTE_GAP + note_height + NOTE_MARGINS.bottom() : 0;
+            const int least = chart->minimumSize().height();
+            const int most = std::max(least, chart->sizeHint().height());
+            const int height = std::clamp(rect.bottom() + 1 - top - below, least, most);
+            p.chart = QRect(lines_area.left(), top, width, height);
+            clear = top + height + NOTE_GAP;
+            p.height = top - rect.top() + least + below;
+        }
+
+        if (note != nullptr) {
+            const int centred = note_area.top() + (note_area.height() - note_height) / 2;
+            const int top = std::max(centred, clear);
+            p.note = QRect(note_area.left(), top, note_width, note_height);
+            p.height = std::max(p.height, top - rect.top() + note_height + NOTE_MARGINS.bottom());
         }
         return p;
     }
@@ -182,7 +208,12 @@ void OrvelApp::_build_results_tab() {
     lbl_unaided_val = make_value_line(INITIAL_UNAIDED_VALUE_TEXT, font_label, "lbl_unaided_val");
     lbl_aided_val = make_value_line(INITIAL_AIDED_VALUE_TEXT, font_label, "lbl_aided_val");
     lbl_benefit_val = make_value_line(INITIAL_BENEFIT_VALUE_TEXT, font_label, "lbl_benefit_val");
-    QWidget* values = make_block({lbl_unaided_val, lbl_aided_val, lbl_benefit_val}, false);
+    // How many answers each score rests on; shown from the first computation on.
+    lbl_answered = make_value_line("", font_small, "lbl_answered");
+    lbl_answered->setContentsMargins(0, 4, 0, 0);
+    lbl_answered->hide();
+    QWidget* values =
+        make_block({lbl_unaided_val, lbl_aided_val, lbl_benefit_val, lbl_answered}, false);
     grid_place(grid, values, 2, 0, pad(20, 5, 20, 10), sticky::West, 1, 2);
 
     lbl_unaided_interp = make_interpretation_line(INITIAL_UNAIDED_INTERPRETATION_TEXT, font_small,
@@ -195,7 +226,10 @@ void OrvelApp::_build_results_tab() {
         make_block({lbl_unaided_interp, lbl_aided_interp, lbl_benefit_interp}, true);
     auto* cell = new QWidget;
     cell->setObjectName("interpretation_cell");
-    new InterpretationCellLayout(cell, interpretation, make_citation_note());
+    results_chart = new NormsChartView;
+    results_chart->setObjectName("results_chart");
+    font_small.apply(results_chart);
+    new InterpretationCellLayout(cell, interpretation, results_chart, make_citation_note());
     grid->addWidget(cell, 3, 0, 1, 2);
 
     // Built left to right; they read "Save As...", "Save", "Save as PDF...".
@@ -268,6 +302,13 @@ void OrvelApp::_show_results(const InterpretationFigures& figures) {
         lbl_aided_interp->setText(qtext(texts.aided->aided_interpretation));
         lbl_benefit_interp->setText(qtext(texts.aided->benefit_interpretation));
     }
+
+    std::optional<std::size_t> aided_answered;
+    if (both) aided_answered = answered_count(responses_aided);
+    lbl_answered->setText(qtext(answered_items_text(answered_count(responses_unaided),
+                                                    aided_answered, current_questions.size())));
+    lbl_answered->show();
+    results_chart->set_chart(norms_chart(scores, figures));
 }
 
 }  // namespace orvel

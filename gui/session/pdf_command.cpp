@@ -1,6 +1,5 @@
 // "Save as PDF...": the report of the session in progress.
 #include <string>
-#include <vector>
 
 #include "core/report/pdf_availability.h"
 #include "core/report/pdf_writer.h"
@@ -41,11 +40,11 @@ void OrvelApp::save_as_pdf() {
     if (mode == Layout::all) _copy_all_page_answers_to_arrays();
     update_results();
     const SessionRecord record = _collect_state();
-    const std::vector<ReportPage> pages = lay_out_pages(report_lines(record, current_questions));
+    const Report report = lay_out_report(record, current_questions);
 
     QString failure;
     try {
-        failure = write_atomically(path, report_pdf(pages));
+        failure = write_atomically(path, report_pdf(report));
     } catch (const PdfError& error) {
         failure = qtext(error.what());
     } catch (const std::bad_alloc&) {

@@ -8,14 +8,18 @@
 #include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
 #include "core/report/report.h"
+#include "support/expected_results_texts.h"
+#include "support/report_fixtures.h"
 
 #ifdef ORVEL_WITH_PDF
 #include <hpdf.h>
 #endif
 
 using namespace orvel;
+using orvel::testing::report_fixture_pages;
 
 Q_DECLARE_METATYPE(orvel::StoredScore)
+Q_DECLARE_METATYPE(orvel::SessionRecord)
 
 namespace {
 
@@ -70,6 +74,46 @@ SessionRecord filled_record() {
     r.scores = {ScoreValue::real(60.0 + 5.0 / 18.0), ScoreValue::real(50.0), std::nullopt};
     return r;
 }
+
+// The lines of a page as "y size text", the way the fixtures hold them.
+QStringList page_lines(const ReportPage& page) {
+    QStringList out;
+    for (const PlacedLine& line : page) {
+        out << QString("%1 %2 %3")
+                   .arg(line.y)
+                   .arg(line.size)
+                   .arg(QString::fromStdString(line.text));
+    }
+    return out;
+}
+
+QStringList non_empty_texts(const std::vector<ReportLine>& lines) {
+    QStringList out;
+    for (const ReportLine& line : lines) {
+        if (!line.text.empty()) out << QString::fromStdString(line.text);
+    }
+    return out;
+}
+
+QStringList footer_texts(const ReportPage& footer) {
+    QStringList out;
+    for (const PlacedLine& line : footer) out << QString::fromStdString(line.text);
+    return out;
+}
+
+SessionRecord scored_record(const std::string& test_type, StoredScore unaided, StoredScore aided,
+                            StoredScore benefit) {
+    SessionRecord r = filled_record();
+    r.config.test_type = test_type;
+    r.scores = {std::move(unaided), std::move(aided), std::move(benefit)};
+    return r;
+}
+
+const QString NOTE = "The results are for patients who use WDRC capable hearing aids.";
+const QString CITATION =
+    "Citation: Normative data for users of WDRC hearing aids, published with the ORVEL "
+    "questionnaire.";
+const QString DASH = "\u2013";
 
 }  // namespace
 
@@ -393,6 +437,271 @@ private slots:
         QCOMPARE((item_2 - 2)->gap, 12);
     }
 
+    void every_line_of_an_ordinary_report_fits_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("A") << "A";
+        QTest::newRow("B") << "B";
+    }
+
+    void every_line_of_an_ordinary_report_fits() {
+        QFETCH(QString, form);
+        for (const ReportLine& line :
+             report_lines(filled_record(), form_for_code(utf8(form)).questions)) {
+            QVERIFY2(right_end(line.text, line.size) <= REPORT_RIGHT, line.text.c_str());
+        }
+    }
+
+    // ---- The whole report: item pages, Results page, footers -----------------------
+
+    // The item pages keep every line, size and place they had before the Results
+    // page and the footers came.
+    void item_pages_keep_their_lines_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("A") << "A";
+        QTest::newRow("B") << "B";
+    }
+
+    void item_pages_keep_their_lines() {
+        QFETCH(QString, form);
+        const QList<QStringList> expected = report_fixture_pages(
+            QFINDTESTDATA("../data/report/item_pages_form_" + form.toLower() + ".txt"));
+        QCOMPARE(expected.size(), 2);
+        const Report report = lay_out_report(filled_record(), form_for_code(utf8(form)).questions);
+        QCOMPARE(report.pages.size(), std::size_t{3});
+        for (int p = 0; p < 2; ++p) {
+            QCOMPARE(page_lines(report.pages[static_cast<std::size_t>(p)]), expected[p]);
+            for (const PlacedLine& line : report.pages[static_cast<std::size_t>(p)]) {
+                QCOMPARE(line.x, double(REPORT_LEFT));
+            }
+        }
+        QVERIFY(!report.chart || report.chart->page == 2);
+    }
+
+    void results_page_data() {
+        QTest::addColumn<SessionRecord>("record");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("chart_rows");
+        const QString improvement_line = orvel::testing::improvement("15.9");
+        QTest::newRow("both, every score")
+            << scored_record("both", ScoreValue::real(60.0 + 5.0 / 18.0), ScoreValue::real(50.0),
+                             ScoreValue::real(10.0 + 5.0 / 18.0))
+            << QStringList{"Results",
+                           "Unaided Global: 60.3%",
+                           "Aided Global: 50.0%",
+                           "Global Benefit (Unaided " + DASH + " Aided): 10.3%",
+                           "Answered items: unaided 18 of 18, aided 18 of 18",
+                           orvel::testing::better_than("Unaided", "69.5"),
+                           orvel::testing::better_than("Aided", "21.5"),
+                           improvement_line,
+                           "Scores against the norms",
+                           NOTE,
+                           CITATION}
+            << 3;
+        QTest::newRow("unaided only, an aided score left from before")
+            << scored_record("unaided", ScoreValue::real(50.0), ScoreValue::real(20.0),
+                             ScoreValue::real(30.0))
+            << QStringList{"Results",
+                           "Unaided Global: 50.0%",
+                           "Answered items: unaided 18 of 18",
+                           orvel::testing::better_than("Unaided", "83.8"),
+                           "Scores against the norms",
+                           NOTE,
+                           CITATION}
+            << 1;
+        SessionRecord no_aided = scored_record("both", ScoreValue::real(70.0), {}, {});
+        no_aided.responses_aided = Answers(18, "");
+        QTest::newRow("both, no aided answer")
+            << no_aided
+            << QStringList{"Results",
+                           "Unaided Global: 70.0%",
+                           "Aided Global: " + DASH + " (incomplete responses)",
+                           "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
+                           "Answered items: unaided 18 of 18, aided 0 of 18",
+                           orvel::testing::better_than("Unaided", "50.0"),
+                           orvel::testing::NO_AIDED,
+                           orvel::testing::NO_BENEFIT,
+                           "Scores against the norms",
+                           NOTE,
+                           CITATION}
+            << 1;
+        SessionRecord from_file = scored_record("", ScoreValue::integer(42), {}, {});
+        from_file.responses_unaided = Answers{"A", "b", "H", "G"};  // a file's own array
+        QTest::newRow("an integer score read from a file")
+            << from_file
+            << QStringList{"Results",
+                           "Unaided Global: 42.0%",
+                           "Answered items: unaided 2 of 18",
+                           orvel::testing::better_than("Unaided", "91.2"),
+                           "Scores against the norms",
+                           NOTE,
+                           CITATION}
+            << 1;
+        QTest::newRow("nothing computed")
+            << SessionRecord()
+            << QStringList{"Results",
+                           "Unaided Global: " + DASH + " (incomplete responses)",
+                           "Answered items: unaided 0 of 18",
+                           orvel::testing::NO_UNAIDED,
+                           NOTE,
+                           CITATION}
+            << 0;
+    }
+
+    void results_page() {
+        QFETCH(SessionRecord, record);
+        QFETCH(QStringList, texts);
+        QFETCH(int, chart_rows);
+        const ResultsPageLines page = results_page_lines(record, 18);
+        QCOMPARE(non_empty_texts(page.lines), texts);
+        QCOMPARE(page.chart.rows.size(), static_cast<std::size_t>(chart_rows));
+        QCOMPARE(page.chart_line.has_value(), chart_rows > 0);
+        for (const ReportLine& line : page.lines) {
+            QVERIFY2(right_end(line.text, line.size) <= REPORT_RIGHT, line.text.c_str());
+        }
+
+        // One page after the item pages: the chart between its heading and the note,
+        // everything between the margins.
+        const Report report = lay_out_report(record, FORM_A_QUESTIONS);
+        QCOMPARE(report.pages.size(), std::size_t{3});
+        const ReportPage& last = report.pages.back();
+        QCOMPARE(QString::fromStdString(last.front().text), QString("Results"));
+        QCOMPARE(last.front().y, REPORT_TOP);
+        for (const PlacedLine& line : last) QVERIFY(line.y >= REPORT_BOTTOM);
+        QCOMPARE(report.chart.has_value(), chart_rows > 0);
+        if (!report.chart) return;
+        QCOMPARE(report.chart->page, std::size_t{2});
+        const double bottom = report.chart->top - report.chart->chart.height * REPORT_CHART_LINE;
+        int heading = 0;
+        int note = 0;
+        for (const PlacedLine& line : last) {
+            if (line.text == "Scores against the norms") heading = line.y;
+            if (QString::fromStdString(line.text) == NOTE) note = line.y;
+        }
+        QVERIFY(report.chart->top < heading);
+        // Clear of the note's capitals, 718 thousandths of its 9 points high.
+        QVERIFY2(
+            bottom > note + 9 * 0.718,
+            qPrintable(QString("chart ends at %1, the note stands at %2").arg(bottom).arg(note)));
+        QVERIFY(bottom > REPORT_BOTTOM);
+    }
+
+    void footers_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("date");  // "absent": a file without one
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("name and date")
+            << "Ana"
+            << "de la Cruz"
+            << "12/20/2026"
+            << QStringList{"de la Cruz, Ana", "Test Date: 12/20/2026", "Page 2 of 3"};
+        QTest::newRow("last name only")
+            << ""
+            << "Moreau"
+            << "12/20/2026" << QStringList{"Moreau", "Test Date: 12/20/2026", "Page 2 of 3"};
+        QTest::newRow("first name only")
+            << "Ana"
+            << ""
+            << "12/20/2026" << QStringList{"Ana", "Test Date: 12/20/2026", "Page 2 of 3"};
+        QTest::newRow("no name") << ""
+                                 << ""
+                                 << "12/20/2026"
+                                 << QStringList{"Test Date: 12/20/2026", "Page 2 of 3"};
+        QTest::newRow("no test date") << "Ana"
+                                      << "Moreau"
+                                      << "absent" << QStringList{"Moreau, Ana", "Page 2 of 3"};
+        QTest::newRow("a name too long is cut")
+            << "Maximiliana Evangelina"
+            << "Oyelaran-Vandermeersch-Abernathy-Kowalczyk"
+            << "12/20/2026"
+            << QStringList{"Oyelaran-Vandermeersch-Abernathy-Kowalczyk, Maximili...",
+                           "Test Date: 12/20/2026", "Page 2 of 3"};
+        QTest::newRow("letters outside WinAnsi are measured as drawn")
+            << QString("\u4e2d").repeated(60) << "Ng"
+            << "12/20/2026"
+            << QStringList{"Ng, " + QString("\u4e2d").repeated(43) + "...", "Test Date: 12/20/2026",
+                           "Page 2 of 3"};
+    }
+
+    void footers() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, date);
+        QFETCH(QStringList, texts);
+        SessionRecord r = filled_record();
+        r.patient.first_name = utf8(first);
+        r.patient.last_name = utf8(last);
+        r.patient.test_date = date == "absent" ? std::nullopt : std::optional(utf8(date));
+        const ReportPage footer = footer_lines(r, 2, 3);
+        QCOMPARE(footer_texts(footer), texts);
+        double right = REPORT_LEFT - 12.0;  // the right end of the part before
+        for (const PlacedLine& line : footer) {
+            QCOMPARE(line.size, 8);
+            QCOMPARE(line.y, REPORT_FOOTER_Y);
+            QVERIFY(line.y < REPORT_BOTTOM);
+            QVERIFY2(line.x >= right + 12.0, line.text.c_str());
+            right = line.x + text_width(to_winansi(line.text), 8);
+        }
+        if (!first.isEmpty() || !last.isEmpty()) QCOMPARE(footer.front().x, double(REPORT_LEFT));
+        QVERIFY(std::abs(right - REPORT_RIGHT) < 1e-9);  // "Page N of M" ends at the margin
+        if (texts.size() == 3) {
+            const PlacedLine& middle = footer[1];
+            QCOMPARE(middle.x + text_width(to_winansi(middle.text), 8) / 2, REPORT_PAGE_WIDTH / 2);
+        }
+    }
+
+    // A name or a date from a file can be of any length: the footer still fits.
+    void footer_of_enormous_values() {
+        SessionRecord r = filled_record();
+        r.patient.last_name = std::string(100000, 'W');
+        r.patient.test_date = std::string(70000, '1');
+        const ReportPage footer = footer_lines(r, 10, 12);
+        QCOMPARE(footer.size(), std::size_t{3});
+        QVERIFY(footer[0].text.ends_with("...") && footer[1].text.ends_with("..."));
+        QVERIFY(footer[1].text.starts_with("Test Date: 111"));
+        QCOMPARE(footer[2].text, std::string("Page 10 of 12"));
+        for (std::size_t i = 0; i + 1 < footer.size(); ++i) {
+            QVERIFY(footer[i].x + text_width(to_winansi(footer[i].text), 8) + 12 <=
+                    footer[i + 1].x + 1e-9);
+        }
+    }
+
+    void every_page_has_its_footer() {
+        SessionRecord r = filled_record();
+        r.patient.first_name = "Ana";
+        r.patient.last_name = "Moreau";
+        const Report report = lay_out_report(r, FORM_B_QUESTIONS);
+        QCOMPARE(report.footers.size(), report.pages.size());
+        for (std::size_t p = 0; p < report.pages.size(); ++p) {
+            QCOMPARE(footer_texts(report.footers[p]),
+                     (QStringList{"Moreau, Ana", "Test Date: 12/20/2026",
+                                  QString("Page %1 of 3").arg(p + 1)}));
+        }
+    }
+
+    void cut_to_fit_data() {
+        // At 10 points "x" takes 5 points, "l" 2.22, a blank 2.78, "..." 8.34.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("room");
+        QTest::addColumn<QString>("fitted");
+        QTest::newRow("fits exactly") << "xxxxxxxxxx" << 50.0 << "xxxxxxxxxx";
+        QTest::newRow("a little short") << "xxxxxxxxxx" << 49.99 << "xxxxxxxx...";
+        QTest::newRow("no blank before the dots") << "xxxx yyyy" << 33.0 << "xxxx...";
+        QTest::newRow("less room than the dots") << "xxxxxxxxxx" << 8.0 << "...";
+        QTest::newRow("whole characters of a UTF-8 text")
+            << QString("\u00e9").repeated(10) << 20.0 << QString("\u00e9").repeated(2) + "...";
+        QTest::newRow("empty") << "" << 10.0 << "";
+    }
+
+    void cut_to_fit() {
+        QFETCH(QString, text);
+        QFETCH(double, room);
+        QFETCH(QString, fitted);
+        const std::string got = orvel::cut_to_fit(utf8(text), 10, room);
+        QCOMPARE(QString::fromStdString(got), fitted);
+        if (fitted != "...") QVERIFY(text_width(to_winansi(got), 10) <= room);
+    }
+
     void winansi_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
@@ -457,6 +766,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 700, "spent"));
     }
 
+    void writer_opens_pages_for_shapes_too() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        writer.set_fill_colour({0.2, 0.4, 0.6});
+        writer.fill_polygon({{40, 700}, {80, 700}, {60, 740}});
+        writer.end_page();
+        writer.set_stroke_colour({1, 0, 0});
+        writer.stroke_line({40, 600}, {300, 600}, 2);
+        writer.fill_polygon({{40, 500}, {80, 500}, {80, 540}, {40, 540}}, 1);
+        writer.end_page();
+        QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 2\n"));
+    }
+
+    void writer_refuses_a_polygon_of_two_points() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.fill_polygon({{40, 700}, {80, 700}}));
+        writer.fill_polygon({{40, 700}, {80, 700}, {60, 740}});  // still usable
+        QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 1\n"));
+    }
+
     void writer_refuses_an_unknown_font() {
         PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
         QVERIFY_THROWS_EXCEPTION(PdfError, writer.set_font("No Such Font", 10));
@@ -500,10 +828,10 @@ private slots:
     }
 
     void full_report_document() {
-        const auto pages = lay_out_pages(report_lines(filled_record(), FORM_A_QUESTIONS));
-        const QByteArray pdf = QByteArray::fromStdString(report_pdf(pages));
+        const Report report = lay_out_report(filled_record(), FORM_A_QUESTIONS);
+        const QByteArray pdf = QByteArray::fromStdString(report_pdf(report));
         QVERIFY(pdf.startsWith("%PDF-"));
-        QVERIFY(pdf.contains("/Count 2\n"));
+        QVERIFY(pdf.contains("/Count 3\n"));
         QVERIFY(pdf.trimmed().endsWith("%%EOF"));
     }
 #endif

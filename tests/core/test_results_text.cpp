@@ -48,6 +48,24 @@ private slots:
         QCOMPARE(lines[1], "Citation: " + q(NORMS_REFERENCE));
     }
 
+    void answered_items_data() {
+        QTest::addColumn<int>("unaided");
+        QTest::addColumn<int>("aided");  // -1: unaided only
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both") << 18 << 12 << "Answered items: unaided 18 of 18, aided 12 of 18";
+        QTest::newRow("unaided only") << 7 << -1 << "Answered items: unaided 7 of 18";
+        QTest::newRow("none") << 0 << 0 << "Answered items: unaided 0 of 18, aided 0 of 18";
+    }
+
+    void answered_items() {
+        QFETCH(int, unaided);
+        QFETCH(int, aided);
+        QFETCH(QString, text);
+        std::optional<std::size_t> aided_count;
+        if (aided >= 0) aided_count = static_cast<std::size_t>(aided);
+        QCOMPARE(q(answered_items_text(static_cast<std::size_t>(unaided), aided_count, 18)), text);
+    }
+
     void value_lines_data() {
         QTest::addColumn<std::optional<double>>("value");
         QTest::addColumn<QString>("unaided");

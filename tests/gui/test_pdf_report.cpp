@@ -2,6 +2,7 @@
 // checks of qpdf and pdffonts, and the failures.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,15 +11,19 @@
 #include <cmath>
 #include <memory>
 
+#include "core/chart/norms_chart.h"
 #include "core/report/pdf_availability.h"
 #include "core/report/report.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/report_fixtures.h"
 
 #ifdef ORVEL_HAVE_POPPLER
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 #endif
 
@@ -40,7 +45,8 @@ struct PdfLine {
 struct PdfPage {
     double width = 0;
     double height = 0;
-    QList<PdfLine> lines;  // top to bottom
+    QList<PdfLine> lines;   // top to bottom, between the margins
+    QList<PdfLine> footer;  // below the bottom margin
 };
 
 #ifdef ORVEL_HAVE_POPPLER
@@ -78,11 +84,12 @@ QList<PdfPage> read_pdf(const QString& path) {
             return a.y != b.y ? a.y > b.y : a.x < b.x;
         });
         for (const Word& word : words) {
-            if (!out.lines.isEmpty() && out.lines.back().y == word.y) {
-                out.lines.back().text += " " + word.text;
-                out.lines.back().right = word.right;
+            QList<PdfLine>& lines = word.y < REPORT_BOTTOM ? out.footer : out.lines;
+            if (!lines.isEmpty() && lines.back().y == word.y) {
+                lines.back().text += " " + word.text;
+                lines.back().right = word.right;
             } else {
-                out.lines.append({word.text, word.x, word.y, word.right});
+                lines.append({word.text, word.x, word.y, word.right});
             }
         }
         pages.append(out);
@@ -90,7 +97,34 @@ QList<PdfPage> read_pdf(const QString& path) {
     return pages;
 }
 
+// Page `index` (0-based) as a picture at `scale` pixels per point.
+QImage render_page(const QString& path, int index, double scale) {
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    if (!doc || index >= doc->pages()) return {};
+    std::unique_ptr<poppler::page> page(doc->create_page(index));
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_argb32);
+    const poppler::image image = renderer.render_page(page.get(), 72 * scale, 72 * scale);
+    return QImage(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
+                  image.bytes_per_row(), QImage::Format_ARGB32)
+        .copy();
+}
+
 #endif
+
+QStringList placed_texts(const QList<PdfLine>& lines) {
+    QStringList out;
+    for (const PdfLine& line : lines)
+        out << QString("%1 %2 %3").arg(line.x).arg(line.y).arg(line.text);
+    return out;
+}
+
+QStringList texts_of(const QList<PdfLine>& lines) {
+    QStringList out;
+    for (const PdfLine& line : lines) out << line.text;
+    return out;
+}
 
 // The page (1-based) and line that begin with `start`, or page 0.
 std::pair<int, PdfLine> find_line(const QList<PdfPage>& pages, const QString& start) {
@@ -307,7 +341,7 @@ private slots:
         const QList<PdfPage> pages = save_and_read();
 
         QCOMPARE(dialogs().messages()[0].text, "PDF saved:\n" + path);
-        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.size(), 3);
         for (const PdfPage& page : pages) {
             QCOMPARE(page.width, 612.0);
             QCOMPARE(page.height, 792.0);
@@ -337,6 +371,90 @@ private slots:
         QVERIFY(!all_texts(pages).join(" ").contains("?"));
         // Answer lines stand three blanks in from the left edge.
         QVERIFY(find_line(pages, "Unaided: C").second.x > 40.0);
+        // Every page: its footer below the margin.
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(
+                texts_of(pages[p].footer),
+                QStringList{QString("Moreau, Ana Test Date: 12/20/2026 Page %1 of 3").arg(p + 1)});
+            QCOMPARE(pages[p].footer[0].x, 40.0);
+            QVERIFY(std::abs(pages[p].footer[0].right - REPORT_RIGHT) < 0.01);
+        }
+    }
+
+    // The item pages of a report are line for line, place for place, what they
+    // were before the Results page and the footers came.
+    void item_pages_as_before() {
+        SKIP_WITHOUT_READER();
+        f_->choose("A", "paged", "both");
+        app().var_first_name.set("Ana");
+        app().var_last_name.set("Moreau");
+        answer_all("C", "F");
+        const QList<PdfPage> pages = save_and_read();
+        const QList<QStringList> before =
+            report_fixture_pages(QFINDTESTDATA("../data/report/item_pages_read_back_form_a.txt"));
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(pages.size(), 3);
+        for (int p = 0; p < 2; ++p) QCOMPARE(placed_texts(pages[p].lines), before[p]);
+    }
+
+    // The Results page as a reader sees it, and its chart as a viewer shows it: each
+    // patient marker where the chart puts it.
+    void results_page() {
+        SKIP_WITHOUT_READER();
+        f_->choose("A", "paged", "both");
+        app().responses_unaided = Answers{"G", "C", "A"};
+        app().responses_aided = Answers{"A", "E", "F"};
+        const QString path = dir_->filePath("report.pdf");
+        const QList<PdfPage> pages = save_and_read();
+        QCOMPARE(pages.size(), 3);
+        const QStringList texts = texts_of(pages[2].lines);
+        const QStringList expected = {
+            "Results",
+            "Unaided Global: 91.0%",
+            "Aided Global: 12.7%",
+            "Global Benefit (Unaided \u2013 Aided): 78.3%",
+            "Answered items: unaided 3 of 18, aided 3 of 18",
+            "Unaided: Your score is better (lower) than 14.2% of successful hearing-aid users.",
+            "Aided: Your score is better (lower) than 90.0% of successful hearing-aid users.",
+            "Benefit: Your improvement is better than 95% of successful hearing-aid users.",
+            "Scores against the norms"};
+        QCOMPARE(texts.mid(0, expected.size()), expected);
+        QCOMPARE(texts.mid(texts.size() - 2),
+                 (QStringList{"The results are for patients who use WDRC capable hearing aids.",
+                              "Citation: Normative data for users of WDRC hearing aids, published "
+                              "with the ORVEL questionnaire."}));
+        // Each row's name and label stand on one baseline.
+        for (const char* row : {"Unaided 91.0%: better than 14.2% of users",
+                                "Aided 12.7%: better than 90.0% of users",
+                                "Benefit 78.3%: better than 95% of users"}) {
+            QVERIFY2(texts.contains(row), row);
+        }
+        for (const PdfLine& line : pages[2].lines) {
+            QVERIFY2(line.x >= 40 - 0.01 && line.right <= REPORT_RIGHT + 0.01,
+                     qPrintable(line.text));
+        }
+
+#ifdef ORVEL_HAVE_POPPLER
+        const Report report = lay_out_report(app()._collect_state(), app().current_questions);
+        QVERIFY(report.chart.has_value());
+        constexpr double scale = 4;
+        const QImage image = render_page(path, 2, scale);
+        QVERIFY(!image.isNull());
+        for (const ChartRow& row : report.chart->chart.rows) {
+            // The middle of the marker, a little inside the scale where it stands at an end.
+            const ChartSpan place = scale_place(row.marker);
+            const double inward = row.clamp == ChartClamp::high  ? -2
+                                  : row.clamp == ChartClamp::low ? 2
+                                                                 : 0;
+            const double x = REPORT_LEFT + place.x * (REPORT_RIGHT - REPORT_LEFT) +
+                             place.dx * REPORT_CHART_LINE + inward;
+            const double y = report.chart->top - (row.top + 0.55) * REPORT_CHART_LINE;
+            const QColor colour =
+                image.pixelColor(qRound(x * scale), qRound((REPORT_PAGE_HEIGHT - y) * scale));
+            QVERIFY2(colour.red() > 180 && colour.green() < 110 && colour.blue() < 60,
+                     qPrintable(colour.name()));
+        }
+#endif
     }
 
     void qpdf_and_pdffonts_accept_it() {
@@ -440,7 +558,7 @@ private slots:
         QVERIFY(after.text.startsWith("Unaided:"));
         QCOMPARE(after_page, next_page);
         QCOMPARE(after.y, next_y);
-        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.size(), 3);  // and the Results page
     }
 
     void long_item_lines() {
@@ -498,6 +616,11 @@ private slots:
                 QVERIFY(line.y >= 60 && line.y <= 752);
                 letters += line.text.count('M');
             }
+            // The footer cuts the name short (the file holds no test date).
+            QCOMPARE(page.footer.size(), 1);
+            QVERIFY(page.footer[0].text.startsWith("Ng, MMM"));
+            QVERIFY2(page.footer[0].text.contains("M... Page "), qPrintable(page.footer[0].text));
+            QVERIFY(page.footer[0].right <= REPORT_RIGHT + 0.01);
         }
         QCOMPARE(letters, 70000);
         QCOMPARE(find_line(pages, "Name: MMM").first, 1);
@@ -537,8 +660,11 @@ private slots:
             app().all_aided_vars[static_cast<std::size_t>(item)]->set("F");
         }
         QCOMPARE(app().responses_unaided[0], std::string("C"));  // stored at once
+        QList<PdfPage> pages = save_and_read();
+        QCOMPARE(pages.size(), 3);
+        pages.removeLast();  // the Results page has its own "Unaided: ..." sentence
         QStringList answer_lines;
-        for (const QString& text : all_texts(save_and_read())) {
+        for (const QString& text : all_texts(pages)) {
             if (text.startsWith("Unaided: ")) answer_lines << text;
         }
         QCOMPARE(answer_lines.size(), 18);

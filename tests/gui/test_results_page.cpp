@@ -1,6 +1,8 @@
 // The Results page: its build, the six lines after each computation, and where
 // the citation note stands.
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 
 #include "core/questionnaire/constants.h"
 #include "core/questionnaire/item_bank.h"
+#include "gui/pages/norms_chart_view.h"
 #include "support/app_fixture.h"
 #include "support/expected_results_texts.h"
 
@@ -17,10 +20,15 @@ using namespace orvel;
 using namespace orvel::testing;
 
 Q_DECLARE_METATYPE(orvel::Answers)
+Q_DECLARE_METATYPE(QList<QSize>)
 
 namespace {
 
 const QString DASH = QStringLiteral("\u2013");
+
+// A size of the small font at which the smallest window holds the chart only
+// below its full height.
+constexpr int SQUEEZE = 11;
 
 // An answer array whose counted items have exactly these item scores, in the
 // given form: each score goes to the next item that counts, with the letter that
@@ -61,6 +69,41 @@ void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
+}
+
+QString spoken(QWidget* widget, QAccessible::Text kind) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(kind) : QString();
+}
+
+QStringList chart_columns(const NormsChartView* chart) {
+    QStringList names;
+    for (const ChartRow& row : chart->chart().rows) {
+        names << (row.column == ChartColumn::unaided ? "unaided"
+                  : row.column == ChartColumn::aided ? "aided"
+                                                     : "benefit");
+    }
+    return names;
+}
+
+// Where the view paints the middle of a row's marker, in its own pixels.
+QPoint marker_centre(const NormsChartView* chart, const ChartRow& row) {
+    const NormsChart& c = chart->chart();
+    const double line = std::min(chart->line_height(), chart->height() / c.height);
+    for (const ChartShape& shape : c.shapes) {
+        const auto* fill = std::get_if<ChartFill>(&shape);
+        if (fill == nullptr || fill->outline <= 0) continue;
+        double x = 0;
+        double y = 0;
+        for (const ChartPoint& p : fill->points) {
+            x += p.x * chart->width() + p.dx * line;
+            y += p.y * line;
+        }
+        x /= static_cast<double>(fill->points.size());
+        y /= static_cast<double>(fill->points.size());
+        if (y >= row.top * line && y < (row.top + 2) * line) return QPoint(qRound(x), qRound(y));
+    }
+    return {-1, -1};
 }
 
 class Page {
@@ -283,8 +326,10 @@ private slots:
         QCOMPARE(app.lbl_aided_val->text(), both_texts[1]);
         QCOMPARE(app.lbl_benefit_interp->text(), both_texts[5]);
         QCOMPARE(app.lbl_unaided_interp->text(), better_than("Unaided", "50.0"));
-        // The next block starts right below the unaided value line.
-        QVERIFY(page.top(app.lbl_unaided_interp) - page.bottom(app.lbl_unaided_val) <= 20);
+        // The hidden lines take no room: the count of answered items follows the
+        // unaided value line, and the next block starts right below it.
+        QVERIFY(page.top(app.lbl_answered) - page.bottom(app.lbl_unaided_val) <= 6);
+        QVERIFY(page.top(app.lbl_unaided_interp) - page.bottom(app.lbl_answered) <= 20);
 
         app.var_test_type.set("both");
         page.enter();
@@ -351,12 +396,13 @@ private slots:
         QCOMPARE(app.global_unaided, StoredScore(ScoreValue::real(50.0)));
     }
 
+    // Before the first computation there is no chart, and the note floats in the
+    // middle of the row.
     void note_floats_in_the_middle_of_the_row() {
         AppFixture f;
         Page page(f);
-        f.choose("A", "paged", "both");
-        f.app().responses_unaided = Answers(18, "B");
         page.enter();
+        QVERIFY(!f.app().results_chart->isVisible());
         auto* note = f.find<QWidget>("citation_note");
         auto* cell = f.find<QWidget>("interpretation_cell");
         QCOMPARE(page.left(note), page.inner().left() + 20);
@@ -401,6 +447,208 @@ private slots:
         // The lines really grew past where the note would float.
         auto* cell = f.find<QWidget>("interpretation_cell");
         QVERIFY(page.bottom(last) > page.top(cell) + (cell->height() - 10 - note->height()) / 2);
+    }
+
+    // ---- The chart and the count of answered items -------------------------------
+
+    void chart_follows_every_computation() {
+        AppFixture f;
+        Page page(f);
+        OrvelApp& app = f.app();
+        NormsChartView* chart = app.results_chart;
+        QVERIFY(chart != nullptr);
+        QCOMPARE(chart->objectName(), QString("results_chart"));
+        QCOMPARE(spoken(chart, QAccessible::Name), QString("Scores against the norms"));
+        page.enter();
+        QVERIFY(!chart->isVisible());  // nothing computed yet
+
+        f.choose("A", "paged", "both");
+        app.responses_unaided = first_items({"G", "C", "A"});
+        app.responses_aided = first_items({"A", "E", "F"});
+        page.enter();
+        QVERIFY(chart->isVisible());
+        QCOMPARE(chart_columns(chart), (QStringList{"unaided", "aided", "benefit"}));
+        const QString description = spoken(chart, QAccessible::Description);
+        for (const QString& label : {QString("91.0%: better than 14.2% of users"),
+                                     QString("12.7%: better than 90.0% of users"),
+                                     QString("78.3%: better than 95% of users")}) {
+            QVERIFY2(description.contains(label), qPrintable(description));
+        }
+        QCOMPARE(chart->chart().rows[2].clamp, ChartClamp::high);
+
+        app.responses_aided = Answers(18, "");  // no aided score, so no benefit
+        page.enter();
+        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+
+        app.var_test_type.set("unaided");
+        app.responses_aided = first_items({"A", "E", "F"});
+        page.enter();
+        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+        QVERIFY(!spoken(chart, QAccessible::Description).contains("Aided"));
+
+        app.var_form.set("");  // nothing is computed, and the chart stays
+        app.responses_unaided = Answers(18, "");
+        page.enter();
+        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+
+        f.choose("A", "paged", "both");
+        app.responses_aided = Answers(18, "");
+        page.enter();
+        QVERIFY(!chart->isVisible());
+        QVERIFY(spoken(chart, QAccessible::Description).isEmpty());
+    }
+
+    // The view paints the patient's marker where the chart puts it.
+    void chart_paints_each_marker_in_place() {
+        AppFixture f;
+        Page page(f);
+        f.choose("A", "paged", "both");
+        f.app().responses_unaided = first_items({"G", "C", "A"});
+        f.app().responses_aided = first_items({"A", "E", "F"});
+        page.enter();
+        NormsChartView* chart = f.app().results_chart;
+        const QImage image = chart->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        for (const ChartRow& row : chart->chart().rows) {
+            const QPoint centre = marker_centre(chart, row);
+            QVERIFY(chart->rect().contains(centre));
+            // Beyond the scale the triangle's middle lies off its tip: look inward.
+            const QPoint probe = centre + QPoint(row.clamp == ChartClamp::high ? -2 : 0, 0);
+            const QColor colour = image.pixelColor(probe * ratio);
+            QVERIFY2(colour.red() > 180 && colour.green() < 110 && colour.blue() < 60,
+                     qPrintable(colour.name()));
+        }
+    }
+
+    void chart_follows_the_small_font() {
+        AppFixture f;
+        Page page(f);
+        f.choose("A", "paged", "both");
+        f.app().responses_unaided = Answers(18, "B");
+        f.app().responses_aided = Answers(18, "E");
+        page.enter();
+        NormsChartView* chart = f.app().results_chart;
+        QCOMPARE(chart->font().pointSize(), f.app().font_small.size());
+        const int before = chart->sizeHint().height();
+        f.app().font_small.set_size(f.app().font_small.size() * 2);
+        settle();
+        QCOMPARE(chart->font().pointSize(), f.app().font_small.size());
+        QVERIFY2(chart->sizeHint().height() > before * 3 / 2,
+                 qPrintable(QString("%1 -> %2").arg(before).arg(chart->sizeHint().height())));
+    }
+
+    // Title, value lines, count, sentences, chart, note and buttons stand one below
+    // the other inside the card, each clear of the next, from the smallest window to
+    // full HD.
+    void nothing_overlaps_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<int>("small_font_size");  // 0: as the window sets it
+        for (const QSize size : {QSize(900, 550), QSize(950, 650), QSize(1920, 1080)}) {
+            for (const char* type : {"both", "unaided"}) {
+                const QString name =
+                    QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(type);
+                QTest::newRow(qPrintable(name)) << size << type << 0;
+            }
+        }
+        // Short of room, the chart gives up height down to its least.
+        QTest::newRow("900x550 both, a larger small font") << QSize(900, 550) << "both" << SQUEEZE;
+    }
+
+    void nothing_overlaps() {
+        QFETCH(QSize, window);
+        QFETCH(QString, test_type);
+        AppFixture f;
+        Page page(f);
+        OrvelApp& app = f.app();
+        f.root().resize(window);
+        app._apply_resize();
+        f.choose("A", "paged", test_type);
+        app.responses_unaided = Answers(18, "B");
+        app.responses_aided = Answers(18, "E");
+        page.enter();
+        QFETCH(int, small_font_size);
+        if (small_font_size > 0) app.font_small.set_size(small_font_size);
+        settle();
+
+        QList<QWidget*> column = {f.find<QWidget>("results_title"),
+                                  app.lbl_unaided_val,
+                                  app.lbl_aided_val,
+                                  app.lbl_benefit_val,
+                                  app.lbl_answered,
+                                  app.lbl_unaided_interp,
+                                  app.lbl_aided_interp,
+                                  app.lbl_benefit_interp,
+                                  app.results_chart,
+                                  f.find<QWidget>("citation_note"),
+                                  f.find<QWidget>("btn_save_pdf")};
+        column.removeIf([](QWidget* w) { return !w->isVisible(); });
+        QCOMPARE(column.size(), test_type == "both" ? 11 : 7);
+        const QRect inner = page.inner();
+        int last_bottom = inner.top();
+        for (QWidget* widget : column) {
+            const QString what = QString("%1 at %2..%3, above it %4")
+                                     .arg(widget->objectName())
+                                     .arg(page.top(widget))
+                                     .arg(page.bottom(widget))
+                                     .arg(last_bottom);
+            QVERIFY2(page.top(widget) >= last_bottom, qPrintable(what));
+            QVERIFY2(page.left(widget) >= inner.left() && page.right(widget) <= inner.right() + 1,
+                     qPrintable(what));
+            last_bottom = page.bottom(widget);
+        }
+        QVERIFY(last_bottom <= inner.bottom() + 1);
+        NormsChartView* chart = app.results_chart;
+        QVERIFY(chart->height() >= chart->minimumSizeHint().height());
+        QVERIFY(chart->height() <= chart->sizeHint().height());
+        if (small_font_size > 0) QVERIFY(chart->height() < chart->sizeHint().height());
+        QCOMPARE(page.left(chart), inner.left() + 20);
+        QCOMPARE(page.right(chart), inner.right() + 1 - 20);
+    }
+
+    void answered_items_data() {
+        QTest::addColumn<Answers>("unaided");
+        QTest::addColumn<Answers>("aided");
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both, aided partly answered")
+            << Answers(18, "B")
+            << first_items({"A", "B", "C", "D", "E", "F", "G", "A", "B", "C", "D", "E"}) << "both"
+            << "Answered items: unaided 18 of 18, aided 12 of 18";
+        QTest::newRow("unaided only: no aided count")
+            << first_items({"A", "B"}) << Answers(18, "C") << "unaided"
+            << "Answered items: unaided 2 of 18";
+        QTest::newRow("only the seven capital letters count")
+            << first_items({"A", "b", "H", " ", "G"}) << first_items({"x"}) << "both"
+            << "Answered items: unaided 2 of 18, aided 0 of 18";
+        QTest::newRow("nothing answered") << Answers(18, "") << Answers(18, "") << "both"
+                                          << "Answered items: unaided 0 of 18, aided 0 of 18";
+    }
+
+    void answered_items() {
+        QFETCH(Answers, unaided);
+        QFETCH(Answers, aided);
+        QFETCH(QString, test_type);
+        QFETCH(QString, text);
+        AppFixture f;
+        Page page(f);
+        OrvelApp& app = f.app();
+        page.enter();
+        QVERIFY(!app.lbl_answered->isVisible());  // until the first computation
+
+        f.choose("B", "all", test_type);
+        app.responses_unaided = unaided;
+        app.responses_aided = aided;
+        page.enter();
+        QVERIFY(app.lbl_answered->isVisible());
+        QCOMPARE(app.lbl_answered->text(), text);
+        // Below the value lines, in the small font.
+        QLabel* last_value = test_type == "both" ? app.lbl_benefit_val : app.lbl_unaided_val;
+        QVERIFY(page.top(app.lbl_answered) >= page.bottom(last_value));
+        QVERIFY(page.bottom(app.lbl_answered) <= page.top(app.lbl_unaided_interp));
+        QCOMPARE(app.lbl_answered->font().pointSize(), app.font_small.size());
+        app.font_small.set_size(14);
+        QCOMPARE(app.lbl_answered->font().pointSize(), 14);
     }
 };
 
