@@ -23,6 +23,7 @@ namespace orvel {
 void OrvelApp::_build_status_bar() {
     status_file = new QStatusBar(root);
     status_file->setObjectName("status_file");
+    status_file->setContentsMargins(8, 0, 0, 0);  // the text in line with the notebook's edge
     lbl_status_file = new QLabel;
     lbl_status_file->setObjectName("lbl_status_file");
     lbl_status_file->setTextFormat(Qt::PlainText);
