@@ -14,6 +14,26 @@
 
 using namespace orvel;
 
+namespace {
+
+// Answers the box as a user does: Return, Escape, the window's close control, or a
+// click on the button of this text.
+void answer(QMessageBox* box, const QString& action) {
+    if (action == "Return") {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (action == "Escape") {
+        QTest::keyClick(box, Qt::Key_Escape);
+    } else if (action == "close") {
+        box->close();
+    } else {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove('&') == action) button->click();
+        }
+    }
+}
+
+}  // namespace
+
 class DialogsTest : public QObject {
     Q_OBJECT
 
@@ -47,17 +67,7 @@ private slots:
             text = box->text();
             for (QAbstractButton* button : box->buttons()) shown << button->text();
             default_text = box->defaultButton() ? box->defaultButton()->text() : QString();
-            if (action == "Return") {
-                QTest::keyClick(box, Qt::Key_Return);
-            } else if (action == "Escape") {
-                QTest::keyClick(box, Qt::Key_Escape);
-            } else if (action == "close") {
-                box->close();
-            } else {
-                for (QAbstractButton* button : box->buttons()) {
-                    if (button->text() == action) button->click();
-                }
-            }
+            answer(box, action);
         });
         const int answer = dialogs.question({.title = "Unsaved changes",
                                              .text = "Save the session first?",
@@ -102,19 +112,7 @@ private slots:
             text = box->text();
             shown = box->standardButtons();
             default_button = box->standardButton(box->defaultButton());
-            const QMap<QString, QMessageBox::StandardButton> buttons = {
-                {"Save", QMessageBox::Save},
-                {"Discard", QMessageBox::Discard},
-                {"Cancel", QMessageBox::Cancel}};
-            if (action == "Return") {
-                QTest::keyClick(box, Qt::Key_Return);
-            } else if (action == "Escape") {
-                QTest::keyClick(box, Qt::Key_Escape);
-            } else if (action == "close") {
-                box->close();
-            } else {
-                box->button(buttons.value(action))->click();
-            }
+            answer(box, action);
         });
         const StandardButton answer = dialogs.question(StandardQuestion{
             .title = "Unsaved changes",
