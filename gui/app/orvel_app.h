@@ -10,12 +10,12 @@
 //   pages/items_all.cpp            all-items page
 //   pages/results_page.cpp         Results page, update_results
 //   session/session_commands.cpp   session record, Save, Save As
+//   session/open_page.cpp          Open page, opening a session
+//   session/pdf_command.cpp        the PDF report
 //   session/session_lifecycle.cpp  changes since the last save, the status bar,
 //                                  New Session, the unsaved-changes question
 //   session/file_dialogs.cpp       where the file dialogs start
 //   app/shortcuts.cpp              the keyboard shortcuts of the commands
-//   session/open_page.cpp          Open page, opening a session
-//   session/pdf_command.cpp        the PDF report
 // What can be computed without a window lives in core/ and is called from here.
 #pragma once
 
