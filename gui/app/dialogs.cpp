@@ -22,6 +22,18 @@ QString first_selected(QFileDialog& dialog) {
     return files.isEmpty() ? QString() : files.front();
 }
 
+QMessageBox::StandardButton qt_button(StandardButton button) {
+    switch (button) {
+        case StandardButton::save:
+            return QMessageBox::Save;
+        case StandardButton::discard:
+            return QMessageBox::Discard;
+        case StandardButton::cancel:
+            break;
+    }
+    return QMessageBox::Cancel;
+}
+
 }  // namespace
 
 void QtDialogs::info(const QString& title, const QString& text) {
@@ -55,9 +67,23 @@ int QtDialogs::question(const Question& question) {
     return question.escape_button;
 }
 
+StandardButton QtDialogs::question(const StandardQuestion& question) {
+    QMessageBox::StandardButtons buttons;
+    for (StandardButton button : question.buttons) buttons |= qt_button(button);
+    QMessageBox box(QMessageBox::Question, question.title, question.text, buttons, parent_);
+    box.setDefaultButton(qt_button(question.default_button));
+    box.setEscapeButton(qt_button(question.escape_button));
+    box.exec();
+    for (StandardButton button : question.buttons) {
+        if (box.clickedButton() == box.button(qt_button(button))) return button;
+    }
+    return question.escape_button;
+}
+
 QString QtDialogs::save_file(const QString& title, const QString& initial_name,
-                             const QString& default_suffix, const QList<FileType>& types) {
-    QFileDialog dialog(parent_, title);
+                             const QString& default_suffix, const QList<FileType>& types,
+                             const QString& start_folder) {
+    QFileDialog dialog(parent_, title, start_folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(default_suffix);
@@ -66,8 +92,9 @@ QString QtDialogs::save_file(const QString& title, const QString& initial_name,
     return first_selected(dialog);
 }
 
-QString QtDialogs::open_file(const QString& title, const QList<FileType>& types) {
-    QFileDialog dialog(parent_, title);
+QString QtDialogs::open_file(const QString& title, const QList<FileType>& types,
+                             const QString& start_folder) {
+    QFileDialog dialog(parent_, title, start_folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(name_filters(types));

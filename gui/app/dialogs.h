@@ -25,6 +25,20 @@ struct Question {
     int escape_button = 0;   // the one Escape and the window's close control give
 };
 
+// A button of the platform's own: its words, its place in the row and its role are
+// the platform's.
+enum class StandardButton { save, discard, cancel };
+
+// A question the user answers with standard buttons, e.g. Save, Discard and Cancel
+// before a session with changes is left.
+struct StandardQuestion {
+    QString title;
+    QString text;
+    QList<StandardButton> buttons;
+    StandardButton default_button = StandardButton::cancel;
+    StandardButton escape_button = StandardButton::cancel;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -34,13 +48,17 @@ public:
     virtual void error(const QString& title, const QString& text) = 0;
     // The index in `question.buttons` of the button chosen.
     virtual int question(const Question& question) = 0;
+    // The button chosen.
+    virtual StandardButton question(const StandardQuestion& question) = 0;
 
     // The chosen path, or an empty string when the dialog was cancelled.
     // default_suffix has no leading dot ("ORV") and is appended to a name typed
-    // without an extension.
+    // without an extension. The dialog starts in `start_folder`.
     virtual QString save_file(const QString& title, const QString& initial_name,
-                              const QString& default_suffix, const QList<FileType>& types) = 0;
-    virtual QString open_file(const QString& title, const QList<FileType>& types) = 0;
+                              const QString& default_suffix, const QList<FileType>& types,
+                              const QString& start_folder) = 0;
+    virtual QString open_file(const QString& title, const QList<FileType>& types,
+                              const QString& start_folder) = 0;
 };
 
 // QMessageBox and QFileDialog, modal to `parent`.
@@ -52,9 +70,12 @@ public:
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
     int question(const Question& question) override;
+    StandardButton question(const StandardQuestion& question) override;
     QString save_file(const QString& title, const QString& initial_name,
-                      const QString& default_suffix, const QList<FileType>& types) override;
-    QString open_file(const QString& title, const QList<FileType>& types) override;
+                      const QString& default_suffix, const QList<FileType>& types,
+                      const QString& start_folder) override;
+    QString open_file(const QString& title, const QList<FileType>& types,
+                      const QString& start_folder) override;
 
 private:
     QWidget* parent_;

@@ -34,6 +34,11 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
     _build_load_tab();
     // No gender, form, layout or test type is chosen when the window first shows.
     _clear_all_radio_groups();
+
+    _build_status_bar();
+    _watch_session_changes();
+    _guard_close();
+    _add_shortcuts();
 }
 
 void OrvelApp::_set_up_main_window() {
@@ -46,11 +51,16 @@ void OrvelApp::_set_up_main_window() {
 }
 
 void OrvelApp::_build_notebook() {
+    // The notebook in its 10-pixel band; the status bar below it (_build_status_bar).
     auto* root_layout = new QVBoxLayout(root);
-    root_layout->setContentsMargins(10, 10, 10, 10);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_layout->setSpacing(0);
+    auto* band = new QVBoxLayout;
+    band->setContentsMargins(10, 10, 10, 10);
+    root_layout->addLayout(band);
     notebook = new QTabWidget(root);
     notebook->setObjectName("notebook");
-    root_layout->addWidget(notebook);
+    band->addWidget(notebook);
 
     auto add_tab = [this](const char* name, const char* text) {
         auto* tab = new QWidget;

@@ -12,6 +12,10 @@
 //   session/session_commands.cpp   session record, Save, Save As
 //   session/open_page.cpp          Open page, opening a session
 //   session/pdf_command.cpp        the PDF report
+//   session/session_lifecycle.cpp  changes since the last save, the status bar,
+//                                  New Session, the unsaved-changes question
+//   session/file_dialogs.cpp       where the file dialogs start
+//   app/shortcuts.cpp              the keyboard shortcuts of the commands
 // What can be computed without a window lives in core/ and is called from here.
 #pragma once
 
@@ -44,6 +48,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -142,6 +147,18 @@ public:
     std::unique_ptr<Bound<QString>> month_var;
     std::unique_ptr<Bound<int>> year_var;
 
+    // ---- The session in progress and its file ----------------------------------
+    // A patient value, a choice or an answer changed since the last save or open,
+    // or since the start.
+    bool unsaved_changes = false;
+    // An answer, the form or the test type changed since the scores were last
+    // computed or opened: a save computes them first.
+    bool scores_stale = false;
+    // The folder of the last path a file dialog gave in this run; empty until then.
+    QString last_dialog_folder;
+    QStatusBar* status_file = nullptr;  // which file Save writes, and whether it is behind
+    QLabel* lbl_status_file = nullptr;  // its one line
+
     // ---- Operations ------------------------------------------------------------
     void on_resize();
     void _apply_resize();
@@ -175,7 +192,8 @@ public:
     void update_results();
 
     SessionRecord _collect_state() const;
-    void _write_state_to_path(const QString& path);
+    // Whether the session was written.
+    bool _write_state_to_path(const QString& path);
     void save_file_as();
     void save_file_quick();
 
@@ -184,6 +202,31 @@ public:
     void apply_state(const SessionRecord& state);
     void _build_load_tab();
     void load_file_from_dialog();
+
+    // Empties the session for the next patient, as at a fresh start, once the
+    // changes of the session in progress are settled.
+    void new_session();
+    // Whether the session in progress may be left: it has no changes, or the user
+    // saved them or chose to discard them. A save that is cancelled or fails keeps it.
+    bool _settle_unsaved_changes();
+    // A change of the session; `scores` when the scores no longer match it.
+    void _note_change(bool scores);
+    // The session now matches the file it was saved to or opened from.
+    void _mark_in_step_with_file();
+    void _show_file_status();
+    // Puts the Results page back as it was at start-up.
+    void _reset_results_page();
+    // The all-items copy, then the scores computed again where they are stale.
+    void _bring_scores_up_to_date();
+
+    // Where a file dialog starts: the current file's folder, else the folder last
+    // used in this run, else the documents folder.
+    QString _dialog_folder() const;
+    // The file dialogs, started in _dialog_folder(); the folder of a path chosen
+    // is remembered for the next one.
+    QString _ask_save_path(const QString& title, const QString& initial_name,
+                           const QString& default_suffix, const QList<FileType>& types);
+    QString _ask_open_path(const QString& title, const QList<FileType>& types);
 
     Dialogs& dialogs() { return *dialogs_; }
 
@@ -203,6 +246,19 @@ private:
 
     // Shows freshly computed scores and figures on the Results page.
     void _show_results(const InterpretationFigures& figures);
+
+    // ---- Session commands ------------------------------------------------------
+    // Save As and Save; each returns whether the session was written.
+    bool _save_as();
+    bool _save();
+    // What Save does with the file at `path`: writes over it; or, where the file
+    // holds another patient's session, what the user chose.
+    enum class Overwrite { write, save_as, cancel };
+    Overwrite _before_writing_over(const QString& path);
+    void _build_status_bar();
+    void _watch_session_changes();
+    void _guard_close();
+    void _add_shortcuts();
 
     std::unique_ptr<QObject> lifetime_;
     std::unique_ptr<Dialogs> own_dialogs_;

@@ -76,7 +76,10 @@ const std::string& OrvelApp::_answer_at(const Answers& answers, std::size_t inde
 
 void OrvelApp::_store_answer(AnswerColumn column, std::size_t index, const std::string& letter) {
     Answers& answers = column == AnswerColumn::unaided ? responses_unaided : responses_aided;
-    if (index < answers.size() && answers[index] != letter) answers[index] = letter;
+    if (index < answers.size() && answers[index] != letter) {
+        answers[index] = letter;
+        _note_change(true);
+    }
 }
 
 void OrvelApp::refresh_items_content() {

@@ -16,6 +16,8 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/results/results_text.h"
@@ -273,6 +275,7 @@ void OrvelApp::update_results() {
     global_unaided = stored(scores.unaided);
     global_aided = stored(scores.aided);
     global_benefit = stored(scores.benefit);
+    scores_stale = false;
 
     _show_results(interpretation_figures(scores, type));
 }
@@ -309,6 +312,22 @@ void OrvelApp::_show_results(const InterpretationFigures& figures) {
                                                     aided_answered, current_questions.size())));
     lbl_answered->show();
     results_chart->set_chart(norms_chart(scores, figures));
+}
+
+// Everything the page shows goes back to how it was built: a New Session shows no
+// trace of the patient before.
+void OrvelApp::_reset_results_page() {
+    const std::pair<QLabel*, std::string_view> initial[] = {
+        {lbl_unaided_val, INITIAL_UNAIDED_VALUE_TEXT},
+        {lbl_aided_val, INITIAL_AIDED_VALUE_TEXT},
+        {lbl_benefit_val, INITIAL_BENEFIT_VALUE_TEXT},
+        {lbl_unaided_interp, INITIAL_UNAIDED_INTERPRETATION_TEXT},
+        {lbl_aided_interp, INITIAL_AIDED_INTERPRETATION_TEXT},
+        {lbl_benefit_interp, INITIAL_BENEFIT_INTERPRETATION_TEXT}};
+    for (const auto& [line, text] : initial) {
+        line->setText(qtext(text));
+        line->setVisible(true);
+    }
 }
 
 }  // namespace orvel

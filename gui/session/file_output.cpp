@@ -18,4 +18,8 @@ QString write_atomically(const QString& path, const std::string& bytes) {
     return qtext(write_file_atomically(QFile::encodeName(path).toStdString(), bytes));
 }
 
+SessionRead read_session_at(const QString& path) {
+    return read_session_file(QFile::encodeName(path).toStdString());
+}
+
 }  // namespace orvel

@@ -1,6 +1,6 @@
 // The Open page and the opening of a saved session.
-#include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,15 +16,18 @@
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
+#include "gui/session/file_output.h"
 
 namespace orvel {
 namespace {
 
 constexpr int LOADED_INFO_WRAP = 800;
 
-// The session read from `path`, or why it could not be.
-SessionRead read_session_file(const QString& path) {
-    return orvel::read_session_file(QFile::encodeName(path).toStdString());
+QPushButton* make_page_button(const QString& text, const char* name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
 }
 
 }  // namespace
@@ -38,12 +41,20 @@ void OrvelApp::_build_load_tab() {
 
     add_page_title(grid, font_title, "Open Saved Session", "load_title", 2);
 
-    auto* browse = new QPushButton("Browse and Load...");
-    browse->setObjectName("btn_browse_load");
-    browse->setAutoDefault(false);
+    // "New Session" stands right of "Browse and Load...", in the same row.
+    auto* buttons = new QWidget;
+    set_background(buttons, Qt::white);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto* browse = make_page_button("Browse and Load...", "btn_browse_load");
     QObject::connect(browse, &QPushButton::clicked, lifetime(),
                      [this] { load_file_from_dialog(); });
-    grid_place(grid, browse, 2, 0, pad(20, 5, 20, 10), sticky::West, 1, 2);
+    row->addWidget(browse);
+    auto* fresh = make_page_button("New Session", "btn_new_session");
+    QObject::connect(fresh, &QPushButton::clicked, lifetime(), [this] { new_session(); });
+    row->addWidget(fresh);
+    grid_place(grid, buttons, 2, 0, pad(20, 5, 20, 10), sticky::West, 1, 2);
 
     auto* info = new WrapLabel(QString(), LOADED_INFO_WRAP);
     info->setObjectName("lbl_loaded_info");
@@ -59,20 +70,24 @@ void OrvelApp::_build_load_tab() {
 }
 
 void OrvelApp::load_file_from_dialog() {
+    if (!_settle_unsaved_changes()) return;
     const QString ext = qtext(FILE_EXT);
-    const QString path = dialogs().open_file(
+    const QString path = _ask_open_path(
         "Open ORVEL session",
         {{"ORVEL files", "*" + ext}, {"JSON files", "*.json"}, {"All files", "*.*"}});
     if (path.isEmpty()) return;
 
     // The whole file is read and checked before anything of the session changes.
-    const SessionRead read = read_session_file(path);
+    const SessionRead read = read_session_at(path);
     if (!read.record) {
         dialogs().error("Error", "Could not open file:\n" + qtext(read.reason));
         return;
     }
     apply_state(*read.record);
     current_file = path;
+    // Applying set every holder, and the date check may have emptied a date of
+    // birth the file holds: the session now counts as the file's.
+    _mark_in_step_with_file();
     lbl_loaded_info->setText("Loaded file:\n" + path);
     notebook->setCurrentWidget(tab_patient);
 }

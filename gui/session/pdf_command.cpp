@@ -32,9 +32,9 @@ void OrvelApp::save_as_pdf() {
     }
 #ifdef ORVEL_WITH_PDF
     const QString path =
-        dialogs().save_file("Save ORVEL report as PDF",
-                            proposed_file_name(var_last_name.get(), "ORVEL_report") + "_ORVEL",
-                            "pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}});
+        _ask_save_path("Save ORVEL report as PDF",
+                       proposed_file_name(var_last_name.get(), "ORVEL_report") + "_ORVEL", "pdf",
+                       {{"PDF files", "*.pdf"}, {"All files", "*.*"}});
     if (path.isEmpty()) return;
 
     if (mode == Layout::all) _copy_all_page_answers_to_arrays();

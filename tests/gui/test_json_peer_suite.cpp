@@ -65,8 +65,7 @@ void TestJsonPeerSuite::every_file() {
     f.dialogs().clear();
     const SessionSnapshot before = snapshot(app);
 
-    f.dialogs().next_path(file);
-    app.load_file_from_dialog();
+    open_session(f, file);
 
     const QString kind = QFileInfo(file).fileName().left(2);
     const auto messages = f.dialogs().messages();

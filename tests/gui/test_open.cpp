@@ -77,10 +77,7 @@ private:
         write_bytes(target, bytes);
         return target;
     }
-    static void open(AppFixture& f, const QString& file) {
-        f.dialogs().next_path(file);
-        f.app().load_file_from_dialog();
-    }
+    static void open(AppFixture& f, const QString& file) { open_session(f, file); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -120,7 +117,7 @@ void TestOpen::dialog_options_and_cancel() {
     f.select_tab(3);
     const SessionSnapshot before = snapshot(f.app());
     f.dialogs().next_cancel();
-    f.app().load_file_from_dialog();
+    discarding_changes(f, [&] { f.app().load_file_from_dialog(); });
     QCOMPARE(f.dialogs().calls.size(), 1);
     const DialogCall& call = f.dialogs().calls.front();
     QCOMPARE(call.kind, QString("open_file"));

@@ -623,16 +623,31 @@ private slots:
         QCOMPARE(f.app().var_dob.get(), QString("02/3"));
     }
 
-    // Closing the main window asks nothing, even with a half-typed date.
-    void closing_the_window_asks_nothing() {
+    void closing_the_window_checks_no_date_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("discard") << "Discard" << true;
+        QTest::newRow("cancel") << "Cancel" << false;
+    }
+
+    // Closing the main window with a half-typed date shows no "Invalid date" box:
+    // only the question about the unsaved changes.
+    void closing_the_window_checks_no_date() {
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
         AppFixture f;
         make_active(f);
         QLineEdit* entry = f.app().dob_entry;
         entry->setFocus();
         QTest::keyClicks(entry, "02/3");
+        f.dialogs().next_choice(answer);
         f.root().close();
         QTest::qWait(20);
-        QVERIFY(f.dialogs().messages().isEmpty());
+        const auto messages = f.dialogs().messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, QString("Unsaved changes"));
+        QCOMPARE(f.root().isHidden(), closed);
+        QCOMPARE(f.app().var_dob.get(), QString("02/3"));
     }
 
     void a_session_value_is_checked_by_code() {

@@ -30,26 +30,52 @@ void FakeDialogs::error(const QString& title, const QString& text) {
     message("error", title, text);
 }
 
+QString button_name(StandardButton button) {
+    switch (button) {
+        case StandardButton::save:
+            return "Save";
+        case StandardButton::discard:
+            return "Discard";
+        case StandardButton::cancel:
+            break;
+    }
+    return "Cancel";
+}
+
+int FakeDialogs::ask(DialogCall call) {
+    calls.append(call);
+    if (while_open) while_open(calls.back());
+    if (choices.empty()) {
+        qWarning("FakeDialogs: a question was asked with no scripted answer; escaping");
+        return call.escape_button;
+    }
+    const QString choice = choices.front();
+    choices.pop_front();
+    const auto index = call.buttons.indexOf(choice);
+    if (index < 0) {
+        qWarning("FakeDialogs: the scripted answer \"%s\" is not a button; escaping",
+                 qPrintable(choice));
+        return call.escape_button;
+    }
+    return static_cast<int>(index);
+}
+
 int FakeDialogs::question(const Question& question) {
     DialogCall call = call_of("question", question.title, question.text);
     call.buttons = question.buttons;
     call.default_button = question.default_button;
     call.escape_button = question.escape_button;
-    calls.append(call);
-    if (while_open) while_open(calls.back());
-    if (choices.empty()) {
-        qWarning("FakeDialogs: a question was asked with no scripted answer; escaping");
-        return question.escape_button;
-    }
-    const QString choice = choices.front();
-    choices.pop_front();
-    const auto index = question.buttons.indexOf(choice);
-    if (index < 0) {
-        qWarning("FakeDialogs: the scripted answer \"%s\" is not a button; escaping",
-                 qPrintable(choice));
-        return question.escape_button;
-    }
-    return static_cast<int>(index);
+    return ask(call);
+}
+
+StandardButton FakeDialogs::question(const StandardQuestion& question) {
+    DialogCall call = call_of("question", question.title, question.text);
+    call.standard_buttons = true;
+    for (StandardButton button : question.buttons) call.buttons << button_name(button);
+    call.default_button = static_cast<int>(question.buttons.indexOf(question.default_button));
+    call.escape_button = static_cast<int>(question.buttons.indexOf(question.escape_button));
+    const int index = ask(call);
+    return index >= 0 ? question.buttons.at(index) : question.escape_button;
 }
 
 QString FakeDialogs::next_answer() {
@@ -64,17 +90,21 @@ QString FakeDialogs::next_answer() {
 }
 
 QString FakeDialogs::save_file(const QString& title, const QString& initial_name,
-                               const QString& default_suffix, const QList<FileType>& types) {
+                               const QString& default_suffix, const QList<FileType>& types,
+                               const QString& start_folder) {
     DialogCall call = call_of("save_file", title, initial_name);
     call.default_suffix = default_suffix;
     call.types = types;
+    call.start_folder = start_folder;
     calls.append(call);
     return next_answer();
 }
 
-QString FakeDialogs::open_file(const QString& title, const QList<FileType>& types) {
+QString FakeDialogs::open_file(const QString& title, const QList<FileType>& types,
+                               const QString& start_folder) {
     DialogCall call = call_of("open_file", title, {});
     call.types = types;
+    call.start_folder = start_folder;
     calls.append(call);
     return next_answer();
 }

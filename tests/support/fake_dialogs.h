@@ -1,6 +1,7 @@
 // The Dialogs double of the tests, the benchmarks and the screenshots tool: records
 // every message box and file dialog, answers the file dialogs from a script or
-// with one path for all, and the questions from a script of button texts.
+// with one path for all, and the questions from a script of button texts (the
+// standard buttons by their names "Save", "Discard" and "Cancel").
 #pragma once
 
 #include <QList>
@@ -21,10 +22,15 @@ struct DialogCall {
     QString text;  // message text, or the initial name of a save dialog
     QString default_suffix;
     QList<FileType> types;
-    QStringList buttons;  // of a question, in order, and the two it names
+    QString start_folder;  // of a file dialog
+    QStringList buttons;   // of a question, in order, and the two it names
     int default_button = -1;
     int escape_button = -1;
+    bool standard_buttons = false;  // the platform's Save, Discard, Cancel ...
 };
+
+// "Save", "Discard", "Cancel".
+QString button_name(StandardButton button);
 
 class FakeDialogs : public Dialogs {
 public:
@@ -32,9 +38,12 @@ public:
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
     int question(const Question& question) override;
+    StandardButton question(const StandardQuestion& question) override;
     QString save_file(const QString& title, const QString& initial_name,
-                      const QString& default_suffix, const QList<FileType>& types) override;
-    QString open_file(const QString& title, const QList<FileType>& types) override;
+                      const QString& default_suffix, const QList<FileType>& types,
+                      const QString& start_folder) override;
+    QString open_file(const QString& title, const QList<FileType>& types,
+                      const QString& start_folder) override;
 
     // The next file dialog returns `path`; an empty path answers as "cancel".
     void next_path(const QString& path) { paths.push_back(path); }
@@ -65,6 +74,8 @@ public:
 
 private:
     void message(const QString& kind, const QString& title, const QString& text);
+    // Records the question and returns the index of its scripted answer.
+    int ask(DialogCall call);
     QString next_answer();
 };
 

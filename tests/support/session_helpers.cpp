@@ -45,6 +45,26 @@ void write_bytes(const QString& path, const QByteArray& bytes) {
     }
 }
 
+void discarding_changes(AppFixture& f, const std::function<void()>& command) {
+    const bool asks = f.app().unsaved_changes;
+    if (asks) f.dialogs().next_choice("Discard");
+    const qsizetype question = f.dialogs().calls.size();
+    command();
+    if (!asks) return;
+    if (question >= f.dialogs().calls.size() ||
+        f.dialogs().calls.at(question).title != "Unsaved changes") {
+        qFatal("the unsaved changes were not asked about");
+    }
+    f.dialogs().calls.removeAt(question);
+}
+
+void open_session(AppFixture& f, const QString& path) {
+    discarding_changes(f, [&] {
+        f.dialogs().next_path(path);
+        f.app().load_file_from_dialog();
+    });
+}
+
 SessionSnapshot snapshot(const OrvelApp& app) {
     SessionSnapshot s;
     for (const Bound<QString>* holder :

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "core/session/session_file.h"
@@ -27,6 +28,13 @@ SessionRead read_session(const QString& path);
 // Saves the session with Save As at `path`, then reads the file back.
 SessionRead save_as_and_read(AppFixture& f, const QString& path);
 void write_bytes(const QString& path, const QByteArray& bytes);
+
+// Runs `command` as a user who answers "Discard" when asked about the unsaved
+// changes of the session in progress. The question is checked and then taken off
+// the record, so that the test sees what the command itself shows.
+void discarding_changes(AppFixture& f, const std::function<void()>& command);
+// Opens `path` with "Browse and Load...", discarding the session in progress.
+void open_session(AppFixture& f, const QString& path);
 
 // What opening a session changes, so that a test can tell that a refused file
 // changed nothing.

@@ -1,0 +1,48 @@
+#include "core/session/patient_identity.h"
+
+namespace orvel {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+bool names_another_patient(const SessionRecord::Patient& held, const SessionRecord::Patient& ours) {
+    auto differs = [](const std::string& theirs, const std::string& mine) {
+        return !theirs.empty() && theirs != mine;
+    };
+    return differs(held.last_name, ours.last_name) || differs(held.first_name, ours.first_name) ||
+           differs(held.dob, ours.dob);
+}
+
+std::string patient_description(const SessionRecord::Patient& patient) {
+    std::string names;
+    for (const std::string_view name : {trimmed(patient.first_name), trimmed(patient.last_name)}) {
+        if (name.empty()) continue;
+        if (!names.empty()) names += ' ';
+        names += name;
+    }
+    std::string description = names.empty() ? "an unnamed patient" : names;
+    const std::string_view dob = trimmed(patient.dob);
+    if (!dob.empty()) {
+        description += " (born ";
+        description += dob;
+        description += ')';
+    }
+    return description;
+}
+
+std::string replace_question_text(std::string_view file_name, const SessionRecord::Patient& held,
+                                  const SessionRecord::Patient& ours) {
+    std::string text(file_name);
+    text += " holds the session of " + patient_description(held) +
+            ". Replace it with the session of " + patient_description(ours) + "?";
+    return text;
+}
+
+}  // namespace orvel
