@@ -20,7 +20,7 @@ public:
     // the chart's height in these lines and draws smaller where it gets less, down
     // to MIN_SCALE of it.
     double line_height() const;
-    static constexpr double MIN_SCALE = 0.75;
+    static constexpr double MIN_SCALE = 0.7;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

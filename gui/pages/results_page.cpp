@@ -328,6 +328,10 @@ void OrvelApp::_reset_results_page() {
         line->setText(qtext(text));
         line->setVisible(true);
     }
+    // Until the first computation there is no count and no chart.
+    lbl_answered->setText(QString());
+    lbl_answered->hide();
+    results_chart->set_chart({});
 }
 
 }  // namespace orvel

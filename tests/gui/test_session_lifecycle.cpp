@@ -21,6 +21,7 @@
 #include "core/session/session_file.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
+#include "gui/pages/norms_chart_view.h"
 #include "support/app_fixture.h"
 #include "support/session_helpers.h"
 
@@ -149,6 +150,8 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     app.var_test_type.set("unaided");
     app.var_gender.set("female");
     f.select_tab(2);  // the aided lines hidden, the unaided ones written
+    QVERIFY(!app.results_chart->chart().empty());
+    QVERIFY(!app.lbl_answered->isHidden());
     app.var_layout.set("all");
     f.select_tab(1);
     app.current_q_index = 7;
@@ -175,6 +178,9 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     QVERIFY(!app.mode);
     QVERIFY(app.tab_items->findChildren<QWidget*>().isEmpty());
     QCOMPARE(results_lines(f), initial_results_lines());
+    QVERIFY(app.lbl_answered->isHidden());
+    QVERIFY(app.results_chart->chart().empty());
+    QVERIFY(app.results_chart->isHidden());
     QVERIFY(!app.unsaved_changes);
     QCOMPARE(status(f), QString("New session (not saved)"));
     // The last patient's file is as it was saved.
