@@ -1,12 +1,15 @@
 // The PDF report of a full "both" administration: the document alone, and the
-// whole "Save as PDF..." command with its atomic write. Budget: under 20 ms.
+// whole "Save as PDF..." command beside writing the report's own bytes atomically.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <memory>
+
+#include "bench/painted.h"
+#include "bench/rows.h"
 #include "core/questionnaire/item_bank.h"
-#include "core/report/pdf_availability.h"
 #include "core/report/report.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
@@ -16,21 +19,26 @@
 
 #ifdef ORVEL_WITH_PDF
 
+namespace orvel::bench {
 namespace {
 
-using namespace orvel;
-
-// The record of a full session, as Save and the report take it.
-SessionRecord full_record() {
+struct FullSession {
+    QTemporaryDir dir;
     orvel::testing::FakeDialogs dialogs;
     QWidget root;
-    OrvelApp app(&root, &dialogs);
-    orvel::testing::fill_session(app);
-    return app._collect_state();
-}
+    OrvelApp app{&root, &dialogs};
+    FullSession() {
+        dialogs.every_path = dir.filePath("report.pdf");
+        orvel::testing::fill_session(app);
+    }
+    std::string report_bytes() const {
+        return report_pdf(lay_out_pages(report_lines(app._collect_state(), FORM_A_QUESTIONS)));
+    }
+};
 
 void BM_report_document(benchmark::State& state) {
-    const SessionRecord record = full_record();
+    const FullSession session;
+    const SessionRecord record = session.app._collect_state();
     for (auto _ : state) {
         const auto pages = lay_out_pages(report_lines(record, FORM_A_QUESTIONS));
         benchmark::DoNotOptimize(report_pdf(pages));
@@ -38,34 +46,34 @@ void BM_report_document(benchmark::State& state) {
 }
 BENCHMARK(BM_report_document)->Unit(benchmark::kMillisecond);
 
-void BM_save_as_pdf(benchmark::State& state) {
-    QTemporaryDir dir;
-    orvel::testing::FakeDialogs dialogs;
-    dialogs.every_path = dir.filePath("report.pdf");
-    QWidget root;
-    OrvelApp app(&root, &dialogs);
-    orvel::testing::fill_session(app);
-    for (auto _ : state) {
-        dialogs.clear();
-        app.save_as_pdf();
-        if (dialogs.failure_shown()) {
-            state.SkipWithError("the report was not saved");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_save_as_pdf)->Unit(benchmark::kMillisecond);
-
-// The file work alone: as many bytes as a full report, written through a temporary
-// file and renamed over the earlier one.
-void BM_reference_save_as_pdf(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string bytes(8000, 'x');
-    const QString path = dir.filePath("reference.pdf");
-    for (auto _ : state) benchmark::DoNotOptimize(orvel::write_atomically(path, bytes));
-}
-BENCHMARK(BM_reference_save_as_pdf)->Unit(benchmark::kMillisecond);
+ORVEL_ROW(save_as_pdf,
+          {
+              .what = "Save as PDF, full report",
+              .runs = 201,
+              .budgets = {max_value(20)},
+              .make =
+                  [] {
+                      auto session = std::make_shared<FullSession>();
+                      const std::string bytes = session->report_bytes();
+                      const QString path = session->dir.filePath("reference.pdf");
+                      Side figure{"ORVEL", [session] {
+                                      session->dialogs.clear();
+                                      const double start = now_ms();
+                                      session->app.save_as_pdf();
+                                      const double ms = now_ms() - start;
+                                      return session->dialogs.failure_shown() ? FAILED : ms;
+                                  }};
+                      Side reference{"the report's bytes written atomically", [bytes, path] {
+                                         const double start = now_ms();
+                                         const bool failed =
+                                             !write_atomically(path, bytes).isEmpty();
+                                         return failed ? FAILED : now_ms() - start;
+                                     }};
+                      return Pairing{figure, {reference}, session};
+                  },
+          });
 
 }  // namespace
+}  // namespace orvel::bench
 
 #endif  // ORVEL_WITH_PDF
