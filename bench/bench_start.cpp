@@ -15,7 +15,7 @@ constexpr int TIMEOUT_MS = 20000;
 
 ORVEL_ROW(start_up, {
                         .what = "start-up: exec to main window mapped, less the splash's 1000 ms",
-                        .runs = 11,
+                        .runs = 21,
                         .budgets = {max_ratio("bare Qt window, exec to mapped", 1.1)},
                         .make =
                             [] {
