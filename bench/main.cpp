@@ -77,10 +77,13 @@ void add_row_lines(const Measured& m, std::vector<Line>& lines, std::vector<std:
         for (const Budget& b : row.budgets) {
             if (b.reference != m.reference_names[i]) continue;
             const bool over = !(reference > 0) || value / reference > b.ratio;
-            line.budget =
-                "<= " + format_ratio(b.ratio) +
-                (b.ratio < 1 ? " (" + format_ratio(1 / b.ratio).substr(0) + " faster)" : "") +
-                (over ? " OVER" : "");
+            char text[64];
+            if (b.ratio < 1) {
+                std::snprintf(text, sizeof text, "at least %gx faster", 1 / b.ratio);
+            } else {
+                std::snprintf(text, sizeof text, "at most %gx", b.ratio);
+            }
+            line.budget = std::string(text) + (over ? " OVER" : "");
         }
     }
     for (const Budget& b : row.budgets) {
