@@ -7,13 +7,13 @@
 
 #include <memory>
 
+#include "bench/file_work.h"
 #include "bench/painted.h"
 #include "bench/rows.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/report/report.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
-#include "gui/session/file_output.h"
 #include "support/fake_dialogs.h"
 #include "support/sample_session.h"
 
@@ -63,12 +63,8 @@ ORVEL_ROW(save_as_pdf,
                                       const double ms = now_ms() - start;
                                       return session->dialogs.failure_shown() ? FAILED : ms;
                                   }};
-                      Side reference{"the report's bytes written atomically", [bytes, path] {
-                                         const double start = now_ms();
-                                         const bool failed =
-                                             !write_atomically(path, bytes).isEmpty();
-                                         return failed ? FAILED : now_ms() - start;
-                                     }};
+                      Side reference =
+                          written_atomically("the report's bytes written atomically", path, bytes);
                       return Pairing{figure, {reference}, session};
                   },
           });

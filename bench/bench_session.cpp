@@ -8,12 +8,12 @@
 
 #include <memory>
 
+#include "bench/file_work.h"
 #include "bench/painted.h"
 #include "bench/rows.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
-#include "gui/session/file_output.h"
 #include "support/fake_dialogs.h"
 #include "support/sample_session.h"
 
@@ -74,12 +74,8 @@ ORVEL_ROW(save_session,
                       const QString path = session->dir.filePath("reference.ORV");
                       Side figure{"ORVEL",
                                   [session] { return session->time(&OrvelApp::save_file_quick); }};
-                      Side reference{"the same bytes written and synced", [bytes, path] {
-                                         const double start = now_ms();
-                                         const bool failed =
-                                             !write_atomically(path, bytes).isEmpty();
-                                         return failed ? FAILED : now_ms() - start;
-                                     }};
+                      Side reference =
+                          written_atomically("the same bytes written and synced", path, bytes);
                       return Pairing{figure, {reference}, session};
                   },
           });
