@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "bench/bench_support.h"
 #include "core/questionnaire/constants.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -147,13 +147,14 @@ void BM_open_hostile_file(benchmark::State& state, const char* shape) {
         state.SkipWithError("the file could not be made");
         return;
     }
-    orvel::bench::BenchDialogs dialogs;
-    dialogs.path = QFile::decodeName(file.path.c_str());
+    orvel::testing::FakeDialogs dialogs;
+    dialogs.every_path = QFile::decodeName(file.path.c_str());
     QWidget root;
     OrvelApp app(&root, &dialogs);
     for (auto _ : state) {
+        dialogs.clear();
         app.load_file_from_dialog();
-        if (dialogs.failed) {
+        if (dialogs.failure_shown()) {
             state.SkipWithError("the file was not opened");
             break;
         }

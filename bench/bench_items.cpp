@@ -1,77 +1,86 @@
-// Entering the Items tab: the all-items page and the one-item-per-page page are
-// cleared and built again on every entry, each beside a reference page made of as
-// many plain widgets. Each run includes laying out and painting the new page, so
-// that it shows what one entry to the tab costs before the next frame.
-// Budget: the all-items page under 16 ms.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
+// Entering the Items tab from the Patient tab, until the new page is painted: the
+// page is cleared and built again on every entry. Beside it: as many plain widgets
+// built into the tab in the same way, and for the all-items page the Tk build of
+// the same page (bench/reference/tk_pages.py).
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
 
-#include "gui/app/orvel_app.h"
+#include "bench/app_window.h"
+#include "bench/painted.h"
+#include "bench/rows.h"
+#include "bench/tk_reference.h"
 
+namespace orvel::bench {
 namespace {
 
-// The main window with the Items tab selected and its page built in `layout`.
-struct ItemsWindow {
-    QWidget root;
-    orvel::OrvelApp app{&root};
+constexpr int PATIENT_TAB = 0;
+constexpr int ITEMS_TAB = 1;
 
-    explicit ItemsWindow(const QString& layout) {
-        app.var_form.set("A");
-        app.var_layout.set(layout);
-        app.var_test_type.set("both");
-        root.show();
-        app.notebook->setCurrentIndex(1);
-        QCoreApplication::processEvents();
-    }
-
-    int page_widgets() const {
-        return static_cast<int>(app.tab_items->findChildren<QWidget*>().size());
-    }
-};
-
-void enter_items(benchmark::State& state, const QString& layout) {
-    ItemsWindow window(layout);
-    for (auto _ : state) {
-        window.app.refresh_items_content();
-        QCoreApplication::processEvents();
-    }
-    state.counters["widgets"] = window.page_widgets();
+// The program's page: the Patient tab painted, then the Items tab selected.
+Side program_page(const std::shared_ptr<AppWindow>& window) {
+    return {"ORVEL", [window] {
+                window->raise();
+                window->select_tab(PATIENT_TAB);
+                return window->select_tab(ITEMS_TAB);
+            }};
 }
 
-// As many plain widgets as the page has, in one layout, in the same window.
-void reference_page(benchmark::State& state, const QString& layout) {
-    ItemsWindow window(layout);
-    const int widgets = window.page_widgets();
-    window.app._clear_items_tab();
-    QWidget* tab = window.app.tab_items;
-    for (auto _ : state) {
-        for (QWidget* child : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            delete child;
-        }
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        for (int i = 1; i < widgets; ++i) column->addWidget(new QWidget);
-        tab->layout()->addWidget(page);
-        QCoreApplication::processEvents();
-    }
-    state.counters["widgets"] = widgets;
+// As many plain widgets as the program's page has, in one column, built into the
+// Items tab of a window whose dispatch leaves the tab empty (no layout chosen).
+Side plain_widgets(const QString& layout, int x) {
+    auto window = std::make_shared<AppWindow>(layout, x);
+    window->select_tab(ITEMS_TAB);
+    const int widgets = window->items_widgets();
+    window->select_tab(PATIENT_TAB);
+    window->app.var_layout.set("");
+    return {"as many plain widgets", [window, widgets] {
+                window->raise();
+                window->select_tab(PATIENT_TAB);
+                const double start = now_ms();
+                window->app.notebook->setCurrentIndex(ITEMS_TAB);  // empties the tab
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                for (int i = 1; i < widgets; ++i) column->addWidget(new QWidget);
+                window->app.tab_items->layout()->addWidget(page);
+                run_until_painted();
+                return now_ms() - start;
+            }};
 }
 
-void BM_reference_all_items_page(benchmark::State& state) { reference_page(state, "all"); }
-BENCHMARK(BM_reference_all_items_page)->Unit(benchmark::kMillisecond);
+Side tk_page() {
+    auto tk = std::make_shared<TkReference>();
+    return {"Tk build of the page", [tk] {
+                const std::vector<double> ms = tk->ask("items");
+                return ms.size() == 1 ? ms[0] : FAILED;
+            }};
+}
 
-void BM_all_items_page(benchmark::State& state) { enter_items(state, "all"); }
-BENCHMARK(BM_all_items_page)->Unit(benchmark::kMillisecond);
+ORVEL_ROW(entering_items_all,
+          {
+              .what = "entering Items, all items, \"both\", until painted",
+              .runs = 15,
+              .budgets = {max_value(16), faster_than("Tk build of the page", 5)},
+              .make =
+                  [] {
+                      auto window = std::make_shared<AppWindow>("all", 0);
+                      return Pairing{program_page(window), {plain_widgets("all", 960), tk_page()}};
+                  },
+          });
 
-void BM_reference_paged_page(benchmark::State& state) { reference_page(state, "paged"); }
-BENCHMARK(BM_reference_paged_page)->Unit(benchmark::kMillisecond);
-
-void BM_paged_page(benchmark::State& state) { enter_items(state, "paged"); }
-BENCHMARK(BM_paged_page)->Unit(benchmark::kMillisecond);
+ORVEL_ROW(entering_items_paged,
+          {
+              .what = "entering Items, one item per page, \"both\", until painted",
+              .runs = 15,
+              .budgets = {max_value(8)},
+              .make =
+                  [] {
+                      auto window = std::make_shared<AppWindow>("paged", 0);
+                      return Pairing{program_page(window), {plain_widgets("paged", 960)}};
+                  },
+          });
 
 }  // namespace
+}  // namespace orvel::bench

@@ -1,70 +1,74 @@
 // The PDF report of a full "both" administration: the document alone, and the
-// whole "Save as PDF..." command with its atomic write. Budget: under 20 ms.
+// whole "Save as PDF..." command beside writing the report's own bytes atomically.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <memory>
+
+#include "bench/file_work.h"
+#include "bench/painted.h"
+#include "bench/rows.h"
 #include "core/questionnaire/item_bank.h"
-#include "core/report/pdf_availability.h"
 #include "core/report/report.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
-#include "gui/session/file_output.h"
 #include "support/fake_dialogs.h"
 #include "support/sample_session.h"
 
 #ifdef ORVEL_WITH_PDF
 
+namespace orvel::bench {
 namespace {
 
-using namespace orvel;
-
-// The record of a full session, as Save and the report take it.
-SessionRecord full_record() {
+struct FullSession {
+    QTemporaryDir dir;
     orvel::testing::FakeDialogs dialogs;
     QWidget root;
-    OrvelApp app(&root, &dialogs);
-    orvel::testing::fill_session(app);
-    return app._collect_state();
-}
+    OrvelApp app{&root, &dialogs};
+    FullSession() {
+        dialogs.every_path = dir.filePath("report.pdf");
+        orvel::testing::fill_session(app);
+    }
+    std::string report_bytes() const {
+        return report_pdf(lay_out_report(app._collect_state(), FORM_A_QUESTIONS));
+    }
+};
 
 void BM_report_document(benchmark::State& state) {
-    const SessionRecord record = full_record();
+    const FullSession session;
+    const SessionRecord record = session.app._collect_state();
     for (auto _ : state) {
         benchmark::DoNotOptimize(report_pdf(lay_out_report(record, FORM_A_QUESTIONS)));
     }
 }
 BENCHMARK(BM_report_document)->Unit(benchmark::kMillisecond);
 
-void BM_save_as_pdf(benchmark::State& state) {
-    QTemporaryDir dir;
-    orvel::testing::FakeDialogs dialogs;
-    dialogs.every_path = dir.filePath("report.pdf");
-    QWidget root;
-    OrvelApp app(&root, &dialogs);
-    orvel::testing::fill_session(app);
-    for (auto _ : state) {
-        dialogs.clear();
-        app.save_as_pdf();
-        if (dialogs.failure_shown()) {
-            state.SkipWithError("the report was not saved");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_save_as_pdf)->Unit(benchmark::kMillisecond);
-
-// The file work alone: as many bytes as a full report, written through a temporary
-// file and renamed over the earlier one.
-void BM_reference_save_as_pdf(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string bytes(8000, 'x');
-    const QString path = dir.filePath("reference.pdf");
-    for (auto _ : state) benchmark::DoNotOptimize(orvel::write_atomically(path, bytes));
-}
-BENCHMARK(BM_reference_save_as_pdf)->Unit(benchmark::kMillisecond);
+ORVEL_ROW(save_as_pdf,
+          {
+              .what = "Save as PDF, full report",
+              .runs = 201,
+              .budgets = {max_value(20)},
+              .make =
+                  [] {
+                      auto session = std::make_shared<FullSession>();
+                      const std::string bytes = session->report_bytes();
+                      const QString path = session->dir.filePath("reference.pdf");
+                      Side figure{"ORVEL", [session] {
+                                      session->dialogs.clear();
+                                      const double start = now_ms();
+                                      session->app.save_as_pdf();
+                                      const double ms = now_ms() - start;
+                                      return session->dialogs.failure_shown() ? FAILED : ms;
+                                  }};
+                      Side reference =
+                          written_atomically("the report's bytes written atomically", path, bytes);
+                      return Pairing{figure, {reference}, session};
+                  },
+          });
 
 }  // namespace
+}  // namespace orvel::bench
 
 #endif  // ORVEL_WITH_PDF

@@ -1,65 +1,164 @@
-// One rescale of the page fonts from the start size to twice it, with the
-// all-items page built: the fonts set on every widget and the relayout they cause.
-#include <benchmark/benchmark.h>
-
+// One rescale of the page fonts from the start size to twice it, with the all-items
+// page built: the window resized from 950 x 650 to 1900 x 1300, the rescale timer
+// firing 60 ms after the last resize inside the window, the fonts set on every
+// widget and the relayout and paint they cause. Two figures: from the timer's
+// firing until painted, and the whole resize until painted less the 60 ms wait.
 #include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include <QTimer>
 #include <QWidget>
 
-#include "gui/app/orvel_app.h"
-
+#include <cmath>
+#include <memory>
 #include <vector>
 
+#include "bench/app_window.h"
+#include "bench/painted.h"
+#include "bench/rows.h"
+#include "bench/tk_reference.h"
+
+namespace orvel::bench {
 namespace {
 
-void BM_rescale_to_twice_the_start_size(benchmark::State& state) {
-    QWidget root;
-    orvel::OrvelApp app(&root);
-    root.show();
-    app.var_form.set("A");
-    app.var_layout.set("all");
-    app.var_test_type.set("both");
-    app.notebook->setCurrentIndex(1);
-    QApplication::processEvents();
-    for (auto _ : state) {
-        state.PauseTiming();
-        root.resize(950, 650);
-        app._apply_resize();
-        QApplication::processEvents();
-        root.resize(1900, 1300);
-        QApplication::processEvents();
-        state.ResumeTiming();
-        app._apply_resize();
-        QApplication::processEvents();
-    }
-    if (app.font_label.size() != 26) state.SkipWithError("the fonts did not follow");
-}
-BENCHMARK(BM_rescale_to_twice_the_start_size)->Unit(benchmark::kMillisecond);
+constexpr int RESCALE_DELAY_MS = 60;
 
-// The same number of plain labels, each given a font twice the size.
-void BM_reference_rescale_to_twice_the_start_size(benchmark::State& state) {
-    QWidget root;
-    auto* layout = new QVBoxLayout(&root);
-    std::vector<QLabel*> labels;
-    for (int i = 0; i < 102; ++i) {
-        labels.push_back(new QLabel(QString("Label %1").arg(i)));
-        layout->addWidget(labels.back());
+// Notes when the rescale timer fires, before the rescale runs.
+class FireWatch : public QObject {
+public:
+    double fired_at = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer && fired_at < 0) fired_at = now_ms();
+        return false;
     }
-    root.show();
-    QApplication::processEvents();
-    QFont small("Segoe UI", 13);
-    QFont large("Segoe UI", 26);
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (QLabel* label : labels) label->setFont(small);
-        QApplication::processEvents();
-        state.ResumeTiming();
-        for (QLabel* label : labels) label->setFont(large);
-        QApplication::processEvents();
+};
+
+struct Rescale {
+    double whole = FAILED;  // from the resize until painted
+    double fire = FAILED;   // from the timer's firing until painted
+};
+
+class RescaleWindow {
+public:
+    RescaleWindow() : window_("all", 0) {
+        window_.select_tab(1);
+        timer_ = window_.app.lifetime()->findChild<QTimer*>("resize_timer");
     }
+
+    Rescale run() {
+        if (timer_ == nullptr) return {};
+        window_.raise();
+        settle(BASE_WIDTH, BASE_HEIGHT);
+        FireWatch watch;
+        timer_->installEventFilter(&watch);
+        const double start = now_ms();
+        window_.root.resize(2 * BASE_WIDTH, 2 * BASE_HEIGHT);
+        while (watch.fired_at < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        run_until_painted();
+        const double end = now_ms();
+        timer_->removeEventFilter(&watch);
+        if (window_.app.font_label.size() != 26) return {};
+        return {end - start, end - watch.fired_at};
+    }
+
+    // Widgets that take one of the three page fonts.
+    int font_widgets() const {
+        int n = 0;
+        for (const QWidget* w : window_.root.findChildren<QWidget*>()) {
+            const int size = w->font().pointSize();
+            if (size == 18 || size == 13 || size == 10) ++n;
+        }
+        return n;
+    }
+
+private:
+    // The window at `width` x `height`, its rescales done and painted.
+    void settle(int width, int height) {
+        window_.root.resize(width, height);
+        run_until_painted();
+        while (window_.app._resize_job != nullptr) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            run_until_painted();
+        }
+    }
+
+    AppWindow window_;
+    QTimer* timer_ = nullptr;
+};
+
+// As many plain labels as the page has widgets that take the page fonts, in a
+// window of twice the start size, all given a font of twice the label size.
+Side plain_labels(int count) {
+    struct Labels {
+        QWidget window;
+        std::vector<QLabel*> labels;
+    };
+    auto labels = std::make_shared<Labels>();
+    auto* grid = new QGridLayout(&labels->window);
+    const int columns = static_cast<int>(std::ceil(std::sqrt(count)));
+    for (int i = 0; i < count; ++i) {
+        labels->labels.push_back(new QLabel(QString("Label %1").arg(i)));
+        grid->addWidget(labels->labels.back(), i / columns, i % columns);
+    }
+    labels->window.setGeometry(1920, 0, 2 * BASE_WIDTH, 2 * BASE_HEIGHT);
+    labels->window.show();
+    run_until_painted();
+    return {"as many plain labels, new font", [labels] {
+                const QFont small("Segoe UI", 13);
+                const QFont large("Segoe UI", 26);
+                labels->window.raise();
+                for (QLabel* label : labels->labels) label->setFont(small);
+                run_until_painted();
+                const double start = now_ms();
+                for (QLabel* label : labels->labels) label->setFont(large);
+                run_until_painted();
+                return now_ms() - start;
+            }};
 }
-BENCHMARK(BM_reference_rescale_to_twice_the_start_size)->Unit(benchmark::kMillisecond);
+
+// The Tk build's rescale: `part` 0 the whole, 1 from the timer's firing.
+Side tk_rescale(std::size_t part, const char* what) {
+    auto tk = std::make_shared<TkReference>();
+    return {what, [tk, part] {
+                const std::vector<double> ms = tk->ask("rescale");
+                return ms.size() == 2 && ms[part] >= 0 ? ms[part] : FAILED;
+            }};
+}
+
+ORVEL_ROW(rescale_timer_to_painted,
+          {
+              .what = "one rescale to twice the start size, all items, timer fired to painted",
+              .runs = 15,
+              .budgets = {max_value(16)},
+              .make =
+                  [] {
+                      auto window = std::make_shared<RescaleWindow>();
+                      Side figure{"ORVEL", [window] { return window->run().fire; }};
+                      return Pairing{figure,
+                                     {plain_labels(window->font_widgets()),
+                                      tk_rescale(1, "Tk build, timer fired to painted")}};
+                  },
+          });
+
+ORVEL_ROW(rescale_resize_to_painted,
+          {
+              .what = "the same rescale, resize to painted less the 60 ms wait",
+              .runs = 15,
+              .budgets = {faster_than("Tk build, resize to painted", 3)},
+              .note = "Tk's figure keeps its own 60 ms wait",
+              .make =
+                  [] {
+                      auto window = std::make_shared<RescaleWindow>();
+                      Side figure{"ORVEL", [window] {
+                                      const double whole = window->run().whole;
+                                      return whole - RESCALE_DELAY_MS;
+                                  }};
+                      return Pairing{figure, {tk_rescale(0, "Tk build, resize to painted")}};
+                  },
+          });
 
 }  // namespace
+}  // namespace orvel::bench

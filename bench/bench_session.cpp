@@ -1,22 +1,25 @@
 // Saving and opening a full "both" session: the text alone, and the whole Save and
-// open commands with their file work. Budget: under 2 ms each.
+// open commands with their file work beside the file work alone.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "core/questionnaire/constants.h"
+#include <memory>
+
+#include "bench/file_work.h"
+#include "bench/painted.h"
+#include "bench/rows.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
-#include "gui/session/file_output.h"
 #include "support/fake_dialogs.h"
 #include "support/sample_session.h"
 
+namespace orvel::bench {
 namespace {
 
-using namespace orvel;
 using orvel::testing::FakeDialogs;
 using orvel::testing::fill_session;
 
@@ -30,6 +33,15 @@ struct Session {
         fill_session(app);
         app.current_file = dialogs.every_path;
         app.save_file_quick();
+    }
+
+    // Runs `command`; its milliseconds, or FAILED when it showed a failure.
+    double time(void (OrvelApp::*command)()) {
+        dialogs.clear();
+        const double start = now_ms();
+        (app.*command)();
+        const double ms = now_ms() - start;
+        return dialogs.failure_shown() ? FAILED : ms;
     }
 };
 
@@ -47,51 +59,50 @@ void BM_read_session_text(benchmark::State& state) {
 }
 BENCHMARK(BM_read_session_text)->Unit(benchmark::kMicrosecond);
 
-// Runs `command` of a filled-in session in every iteration; stops with `error` once
-// the command shows a failure.
-void run_command(benchmark::State& state, void (OrvelApp::*command)(), const char* error) {
-    Session session;
-    for (auto _ : state) {
-        session.dialogs.clear();
-        (session.app.*command)();
-        if (session.dialogs.failure_shown()) {
-            state.SkipWithError(error);
-            break;
-        }
-    }
-}
-
-// The Save command: record, text, temporary file, rename over the earlier file.
-void BM_save_session(benchmark::State& state) {
-    run_command(state, &OrvelApp::save_file_quick, "the session was not saved");
-}
-BENCHMARK(BM_save_session)->Unit(benchmark::kMillisecond);
+// Save: record, text, a new file beside the old one, synced to the disk, renamed
+// over it, the folder synced. The reference writes the same bytes the same way, so
+// the ratio shows what the program adds to the disk's own time.
+ORVEL_ROW(save_session,
+          {
+              .what = "Save of a full session",
+              .runs = 201,
+              .budgets = {max_ratio("the same bytes written and synced", 1.5)},
+              .make =
+                  [] {
+                      auto session = std::make_shared<Session>();
+                      const std::string bytes = session_text(session->app._collect_state());
+                      const QString path = session->dir.filePath("reference.ORV");
+                      Side figure{"ORVEL",
+                                  [session] { return session->time(&OrvelApp::save_file_quick); }};
+                      Side reference =
+                          written_atomically("the same bytes written and synced", path, bytes);
+                      return Pairing{figure, {reference}, session};
+                  },
+          });
 
 // Opening: dialog answer, read, check, apply to the holders and the pages.
-void BM_open_session(benchmark::State& state) {
-    run_command(state, &OrvelApp::load_file_from_dialog, "the session was not opened");
-}
-BENCHMARK(BM_open_session)->Unit(benchmark::kMillisecond);
-
-// The file work alone: as many bytes written through a temporary file and renamed
-// over the earlier one.
-void BM_reference_save_session(benchmark::State& state) {
-    Session session;
-    const std::string bytes(session_text(session.app._collect_state()).size(), 'x');
-    const QString path = session.dir.filePath("reference.ORV");
-    for (auto _ : state) benchmark::DoNotOptimize(write_atomically(path, bytes));
-}
-BENCHMARK(BM_reference_save_session)->Unit(benchmark::kMillisecond);
-
-// The file work alone: the saved file read whole.
-void BM_reference_open_session(benchmark::State& state) {
-    Session session;
-    for (auto _ : state) {
-        QFile file(*session.dialogs.every_path);
-        if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no session file");
-        benchmark::DoNotOptimize(file.readAll());
-    }
-}
-BENCHMARK(BM_reference_open_session)->Unit(benchmark::kMillisecond);
+ORVEL_ROW(open_session, {
+                            .what = "opening a full session",
+                            .runs = 1001,
+                            .budgets = {max_value(2)},
+                            .make =
+                                [] {
+                                    auto session = std::make_shared<Session>();
+                                    Side figure{
+                                        "ORVEL", [session] {
+                                            return session->time(&OrvelApp::load_file_from_dialog);
+                                        }};
+                                    Side reference{"reading the file", [session] {
+                                                       const double start = now_ms();
+                                                       QFile file(*session->dialogs.every_path);
+                                                       if (!file.open(QIODevice::ReadOnly))
+                                                           return FAILED;
+                                                       benchmark::DoNotOptimize(file.readAll());
+                                                       return now_ms() - start;
+                                                   }};
+                                    return Pairing{figure, {reference}, session};
+                                },
+                        });
 
 }  // namespace
+}  // namespace orvel::bench

@@ -1,40 +1,37 @@
-// Start-up to a running event loop (without the splash window's one-second wait),
-// beside a minimal Qt window with a four-tab QTabWidget.
-#include <benchmark/benchmark.h>
+// Start-up as a whole process under the display server: from the exec of the
+// program until its main window is mapped, less the splash window's second,
+// beside a bare Qt program that maps a window with a four-tab QTabWidget.
+#include <string>
 
-#include <QApplication>
-#include <QTabWidget>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "bench/rows.h"
+#include "bench/start_watch.h"
+#include "core/questionnaire/constants.h"
+#include "gui/app/splash.h"
 
-#include "gui/app/orvel_app.h"
-
+namespace orvel::bench {
 namespace {
 
-void BM_reference_start_up(benchmark::State& state) {
-    for (auto _ : state) {
-        QWidget root;
-        auto* layout = new QVBoxLayout(&root);
-        auto* tabs = new QTabWidget;
-        layout->addWidget(tabs);
-        for (const char* name : {"Patient", "Items", "Results", "Open"}) {
-            tabs->addTab(new QWidget, name);
-        }
-        root.resize(950, 650);
-        root.show();
-        QApplication::processEvents();
-    }
-}
-BENCHMARK(BM_reference_start_up)->Unit(benchmark::kMillisecond);
+constexpr int TIMEOUT_MS = 20000;
 
-void BM_start_up(benchmark::State& state) {
-    for (auto _ : state) {
-        QWidget root;
-        orvel::OrvelApp app(&root);
-        root.show();
-        QApplication::processEvents();
-    }
-}
-BENCHMARK(BM_start_up)->Unit(benchmark::kMillisecond);
+ORVEL_ROW(start_up, {
+                        .what = "start-up: exec to main window mapped, less the splash's 1000 ms",
+                        .runs = 21,
+                        .budgets = {max_ratio("bare Qt window, exec to mapped", 1.1)},
+                        .make =
+                            [] {
+                                Side figure{"ORVEL", [] {
+                                                const double ms = exec_to_mapped_ms(
+                                                    ORVEL_PROGRAM, std::string(APP_NAME),
+                                                    TIMEOUT_MS);
+                                                return ms - SPLASH_MILLISECONDS;
+                                            }};
+                                Side bare{"bare Qt window, exec to mapped", [] {
+                                              return exec_to_mapped_ms(
+                                                  ORVEL_BARE_WINDOW, "Bare Qt window", TIMEOUT_MS);
+                                          }};
+                                return Pairing{figure, {bare}};
+                            },
+                    });
 
 }  // namespace
+}  // namespace orvel::bench

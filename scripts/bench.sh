@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and runs them headless, five times each; the run
-# ends with every figure beside its reference, their ratio and the budget. Then
-# orvel-score scores 100,000 generated session files beside its Python reference
-# (bench/score_bench.py), with a summary of its own.
+# Builds the benchmarks (Release) and runs them on an X display with the xcb
+# platform, so that every GUI figure paints for real: without a display it starts an
+# Xvfb of its own (3840 x 1600, room for the windows of a row side by side). Each row
+# alternates its figure with its references run by run, the plain benchmarks run
+# five times each, and the run ends with the summary: every figure beside its
+# references, their ratio and the budget. Then orvel-score scores 100,000 generated
+# session files beside its Python reference (bench/score_bench.py), with a summary of
+# its own.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 scripts/ensure-packages.sh bench
+# Qt asks for a runtime folder; the programs that the start-up row starts share one.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 3840x1600x24 -nolisten tcp" "$0" "$@"
+fi
 cmake --preset bench >/dev/null
 cmake --build --preset bench
-build/bench/bench/orvel_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+QT_QPA_PLATFORM=xcb build/bench/bench/orvel_bench --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true "$@"
 python3 bench/score_bench.py --program build/bench/cli/orvel-score

@@ -12,5 +12,6 @@ int main(int argc, char* argv[]) {
     QWidget root;
     orvel::show_splash(&root);
     orvel::OrvelApp app(&root);
+    orvel::prepare_to_show(&root);
     return QApplication::exec();
 }

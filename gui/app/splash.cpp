@@ -4,12 +4,15 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
 
 #include "core/questionnaire/constants.h"
 #include "gui/app/layout_helpers.h"
@@ -31,6 +34,19 @@ QString splash_text() {
 QPoint splash_origin(QSize screen, QSize window) {
     return {floor_half(screen.width() - window.width()),
             floor_half(screen.height() - window.height())};
+}
+
+void prepare_to_show(QWidget* root) {
+    root->ensurePolished();  // the widget and all of its children
+    // Every widget measures its text now, in fonts loaded now; the sizes stay in the
+    // widgets' and layouts' caches until a font or a text changes.
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        widget->sizeHint();
+        widget->minimumSizeHint();
+        if (QLayout* layout = widget->layout()) layout->activate();
+    }
+    if (QLayout* layout = root->layout()) layout->activate();
+    root->winId();  // makes the native window, not yet mapped
 }
 
 void show_splash(QWidget* root) {
@@ -74,15 +90,27 @@ void show_splash(QWidget* root) {
         splash->move(screen->geometry().topLeft() +
                      splash_origin(screen->geometry().size(), splash->size()));
     }
-    splash->show();
 
+    // The second counts from the splash window built and placed. Showing it then
+    // paints it at once, before the program goes on (Qt does so for splash windows
+    // shown before the event loop runs), and that is part of the second. Should the
+    // second end while it is still being shown, the splash window leaves the screen
+    // at once and is destroyed once its showing has returned.
     QPointer<QWidget> guard(splash);
-    QTimer::singleShot(SPLASH_MILLISECONDS, root, [guard, root] {
-        delete guard.data();
+    auto showing = std::make_shared<bool>(true);
+    QTimer::singleShot(SPLASH_MILLISECONDS, root, [guard, root, showing] {
+        if (guard && *showing) {
+            guard->hide();
+            guard->deleteLater();
+        } else {
+            delete guard.data();
+        }
         root->show();
         root->raise();
         root->activateWindow();
     });
+    splash->show();
+    *showing = false;
 }
 
 }  // namespace orvel

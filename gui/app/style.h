@@ -2,10 +2,19 @@
 #pragma once
 
 class QPushButton;
+class QStyle;
 
 namespace orvel {
 
-// Switches the application to the Fusion style; where it is missing the current
+// `base`, drawing every widget with one palette object per set of colours, so that
+// what the style keeps in the pixmap cache under the palette's key is found again
+// by pages that are built anew. Takes `base` over.
+QStyle* share_palettes(QStyle* base);
+
+// The themed style: Fusion with shared palettes. Null where Fusion is missing.
+QStyle* create_themed_style();
+
+// Switches the application to the themed style; where it is missing the current
 // style stays.
 void use_themed_style();
 

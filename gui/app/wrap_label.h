@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QLabel>
+#include <QSize>
+#include <QString>
 
 namespace orvel {
 
@@ -24,11 +26,27 @@ public:
     bool hasHeightForWidth() const override { return wrap_length_ > 0; }
     int heightForWidth(int width) const override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QSize text_size(int max_width) const;
+    // The text's bounds at `max_width`; the last few are kept, since a layout asks
+    // for the same widths again and again and every answer shapes the whole text.
+    QSize text_bounds(int max_width) const;
     int line_width() const;  // the wrap length, or the width limit where it is smaller
     int wrap_length_ = 0;
     int width_limit_ = 0;
+
+    struct Measured {
+        int max_width = -1;
+        QSize bounds;
+    };
+    static constexpr int KEPT = 4;
+    mutable Measured measured_[KEPT];
+    mutable int next_ = 0;
+    mutable QString measured_text_;  // the text the kept bounds belong to
+    mutable bool measured_wrap_ = false;
 };
 
 }  // namespace orvel

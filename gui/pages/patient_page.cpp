@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
@@ -27,6 +26,7 @@
 #include "gui/app/orvel_app.h"
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
+#include "gui/app/style.h"
 
 namespace orvel {
 namespace {
@@ -84,8 +84,7 @@ public:
 
 // One style for every group box of the page, alive as long as the program.
 QStyle* white_group_box_style() {
-    static QStyle* style =
-        new WhiteGroupBoxStyle(QStyleFactory::create(QApplication::style()->name()));
+    static QStyle* style = new WhiteGroupBoxStyle(create_themed_style());
     return style;
 }
 
