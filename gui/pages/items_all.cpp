@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include "gui/app/orvel_app.h"
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
+#include "gui/app/spoken_combo.h"
 #include "gui/app/wrap_label.h"
 
 namespace orvel {
@@ -121,13 +123,20 @@ private:
     bool popup_has_font_ = false;
 };
 
-// A read-only box holding the seven letters, showing and setting `holder`.
+// A read-only box holding the seven letters, showing and setting `holder`. Each
+// entry is spoken with its meaning ("G, Never (1%)"), an empty box as "No answer".
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
                             const QString& accessible_name, NamedFont& font) {
     auto* box = new LetterBox(font);
     box->setObjectName(name);
+    box->setProperty(SPOKEN_EMPTY_VALUE, "No answer");
     box->setAccessibleName(accessible_name);
-    for (std::string_view letter : LETTERS) box->addItem(qtext(letter));
+    auto* entries = static_cast<QStandardItemModel*>(box->model());  // a combo box's own model
+    for (const auto& [letter, meaning] : OPTION_TEXTS_TABLE) {
+        auto* entry = new QStandardItem(qtext(letter));
+        entry->setData(qtext(letter) + ", " + qtext(meaning), SPOKEN_TEXT_ROLE);
+        entries->appendRow(entry);
+    }
     font.apply(box);
     bind_combo(holder, box);
     return box;

@@ -195,6 +195,15 @@ void OrvelApp::load_current_question_into_ui() {
     const bool last = index + 1 >= current_questions.size();
     if (btn_prev) btn_prev->setEnabled(k > 0);
     if (btn_next) btn_next->setText(last ? "Last Item ▶" : "Next ▶");
+
+    // A screen reader names each column with its item and reads the item with it.
+    for (const auto& [radios, column] :
+         {std::pair{&unaided_radios, "unaided"}, std::pair{&aided_radios, "aided"}}) {
+        if (radios->empty()) continue;
+        QWidget* box = radios->front()->parentWidget();
+        box->setAccessibleName(QString("Item %1, %2 answer").arg(k + 1).arg(column));
+        box->setAccessibleDescription(qtext(current_questions.at(index)));
+    }
 }
 
 void OrvelApp::_store_paged_choices(QObject* page) {
