@@ -6,13 +6,16 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
@@ -38,6 +41,7 @@ constexpr int ITEM_LEAST_WIDTH = 300;  // an item column narrower than this scro
 constexpr const char* FULL_WIDTH_PROPERTY = "orvelFullWidth";
 constexpr int WHEEL_NOTCH = 120;
 constexpr int UNITS_PER_VIEW = 10;  // one scroll unit is a tenth of the visible height
+constexpr int ROW_SPACE = 18;       // above and below each row of the list
 
 QLabel* label_in(NamedFont& font, const QString& text) {
     auto* label = new QLabel(text);
@@ -74,24 +78,94 @@ void scroll_by_units(QScrollArea* canvas, int units) {
     bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
 }
 
-// A read-only combo box for one answer letter. QComboBox builds its popup list
-// (nine widgets) on its first font change; with 36 boxes on the page that made up
-// two thirds of the page's widgets. This box builds the list when it first opens
-// and measures itself, four characters wide, until then.
+// The drop-down list of a letter box shows each letter with its meaning
+// ("A  Always (99%)"), the meanings in one column; the box itself and its entries
+// hold the letter alone.
+class AnswerListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString letter = item.text;
+        item.text.clear();
+        const QWidget* view = item.widget;
+        QStyle* style = view != nullptr ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);  // the highlight
+
+        const bool selected = (item.state & QStyle::State_Selected) != 0;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect text = item.rect.adjusted(SIDE_SPACE, 0, -SIDE_SPACE, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, letter);
+        painter->drawText(text.adjusted(letter_column(item.fontMetrics), 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, meaning(index));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QFontMetrics& metrics = item.fontMetrics;
+        return {2 * SIDE_SPACE + letter_column(metrics) + metrics.horizontalAdvance(meaning(index)),
+                metrics.height() + 2 * LINE_SPACE};
+    }
+
+private:
+    static constexpr int SIDE_SPACE = 6;
+    static constexpr int LINE_SPACE = 4;
+
+    static QString meaning(const QModelIndex& index) {
+        if (index.row() < 0 || index.row() >= ANSWER_STEPS) return {};
+        return qtext(OPTION_TEXTS_PAGED[static_cast<std::size_t>(index.row())]);
+    }
+
+    // The widest letter and two blanks.
+    static int letter_column(const QFontMetrics& metrics) {
+        int widest = 0;
+        for (std::string_view letter : LETTERS) {
+            widest = std::max(widest, metrics.horizontalAdvance(qtext(letter)));
+        }
+        return widest + metrics.horizontalAdvance("  ");
+    }
+};
+
+// A read-only combo box for one answer letter, showing and setting `holder`.
+//
+// QComboBox builds its popup list (nine widgets) on its first font change; with 36
+// boxes on the page that made up two thirds of the page's widgets. This box builds
+// the list when it first opens and measures itself, four characters wide, until
+// then.
+//
+// The keyboard: a letter A to G answers and moves on to the next box in reading
+// order; Delete or Backspace clears the answer. Other letters and digits, and any
+// letter with Ctrl or Alt, do nothing (a plain combo box would search its list for
+// them, pick the answer found and build the list).
 class LetterBox : public QComboBox {
 public:
     static constexpr int WIDTH_IN_CHARACTERS = 4;
+    static constexpr int FOCUS_FRAME = 2;  // pixels
 
-    explicit LetterBox(NamedFont& font) : font_(font) {
+    LetterBox(NamedFont& font, Bound<QString>& holder) : font_(font), holder_(&holder) {
         setEditable(false);
         setMinimumContentsLength(WIDTH_IN_CHARACTERS);
     }
 
+    // Where focus goes once a letter is typed here; none after the last box.
+    void set_next(QWidget* next) { next_ = next; }
+
     void showPopup() override {
-        if (!popup_has_font_) {
-            font_.apply(view());
-            popup_has_font_ = true;
+        QAbstractItemView* list = view();
+        if (!list_ready_) {
+            font_.apply(list);
+            list->setItemDelegate(new AnswerListDelegate(list));
+            list_ready_ = true;
         }
+        // As wide as the longest line, at the font of the moment.
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
         QComboBox::showPopup();
     }
 
@@ -109,6 +183,17 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    // The box with the keyboard focus shows it plainly, however the focus came
+    // there (the style's own mark is faint, and shows only after Tab).
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), FOCUS_FRAME));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
+    }
+
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange && findChild<QAbstractItemView*>() == nullptr) {
             QWidget::changeEvent(event);  // no list yet to follow the font
@@ -118,16 +203,35 @@ protected:
         QComboBox::changeEvent(event);
     }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto others = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool plain = others == Qt::NoModifier && holder_;
+        const int key = event->key();
+        if (plain && key >= Qt::Key_A && key <= Qt::Key_G) {
+            holder_->set(qtext(LETTERS[static_cast<std::size_t>(key - Qt::Key_A)]));
+            if (next_) next_->setFocus(Qt::TabFocusReason);
+        } else if (plain && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+            holder_->set(QString());
+        } else if ((key >= Qt::Key_A && key <= Qt::Key_Z) ||
+                   (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+            event->ignore();  // with Ctrl or Alt too: never a search that picks an answer
+        } else {
+            QComboBox::keyPressEvent(event);
+        }
+    }
+
 private:
     NamedFont& font_;
-    bool popup_has_font_ = false;
+    QPointer<Bound<QString>> holder_;
+    QPointer<QWidget> next_;
+    bool list_ready_ = false;
 };
 
 // A read-only box holding the seven letters, showing and setting `holder`. Each
 // entry is spoken with its meaning ("G, Never (1%)"), an empty box as "No answer".
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
                             const QString& accessible_name, NamedFont& font) {
-    auto* box = new LetterBox(font);
+    auto* box = new LetterBox(font, holder);
     box->setObjectName(name);
     box->setProperty(SPOKEN_EMPTY_VALUE, "No answer");
     box->setAccessibleName(accessible_name);
@@ -140,6 +244,18 @@ QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
     font.apply(box);
     bind_combo(holder, box);
     return box;
+}
+
+// Typing a letter in a box moves on to the next box in reading order: unaided 1,
+// aided 1, unaided 2, ...
+void chain_letter_boxes(QWidget* body) {
+    LetterBox* previous = nullptr;
+    for (QComboBox* box : body->findChildren<QComboBox*>()) {
+        auto* letter_box = dynamic_cast<LetterBox*>(box);
+        if (letter_box == nullptr) continue;
+        if (previous != nullptr) previous->set_next(letter_box);
+        previous = letter_box;
+    }
 }
 
 // Gives every item label of the list body the same width: its wrap length, or less
@@ -250,6 +366,26 @@ void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
     on_body_configure();
 }
 
+// The focused letter box stays in view, whether Tab, a typed letter or a click
+// brought the focus there: its row stands whole in view where it fits, with the
+// space around it, and the box is scrolled into view sideways.
+void keep_focus_in_view(QScrollArea* canvas) {
+    QObject::connect(qApp, &QApplication::focusChanged, canvas, [canvas](QWidget*, QWidget* now) {
+        QWidget* body = canvas->widget();
+        if (now == nullptr || body == nullptr || !body->isAncestorOf(now)) return;
+        QWidget* row = now;
+        while (row->parentWidget() != body) row = row->parentWidget();
+        const int top = row->y() - ROW_SPACE;
+        const int bottom = row->y() + row->height() + ROW_SPACE;
+        QScrollBar* bar = canvas->verticalScrollBar();
+        int value = bar->value();
+        value = std::max(value, bottom - canvas->viewport()->height());
+        value = std::min(value, top);
+        bar->setValue(value);
+        canvas->ensureWidgetVisible(now, 20, 0);
+    });
+}
+
 // The wheel scrolls the canvas wherever it is turned in `window`, for as long as
 // `page` exists: the rule is a child of the page and goes with it. The event is
 // consumed so that no widget under the pointer acts on it as well: a letter box
@@ -297,8 +433,10 @@ void OrvelApp::show_items_all() {
     for (std::size_t i = 0; i < current_questions.size(); ++i) {
         _build_all_items_row(body, i, wrap_length, both);
     }
+    chain_letter_boxes(body);
     canvas->setWidget(body);  // at its natural size, which the size rule keeps
     keep_body_fitted(canvas, body);
+    keep_focus_in_view(canvas);
     scroll_by_wheel(page.outer, canvas, root);
 
     tab_items->layout()->addWidget(page.outer);
@@ -343,7 +481,7 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     all_aided_vars.push_back(both ? add_letter_box(AnswerColumn::aided, "aided", 2)
                                   : std::make_unique<Bound<QString>>(QString()));
 
-    box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
+    box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, ROW_SPACE, 20, ROW_SPACE),
               sticky::EastWest);
 }
 

@@ -152,6 +152,38 @@ private slots:
         QVERIFY(box->findChild<QAbstractItemView*>() == nullptr);
     }
 
+    // The spoken answer follows every change; the open list speaks each entry with
+    // its meaning, as the list shows it.
+    void the_spoken_answer_follows_the_box() {
+        AppFixture f;
+        f.choose("B", "all", "unaided");
+        f.select_tab(1);
+        QComboBox* box = letter_box(f, "unaided", 4);
+        box->setFocus();
+        QTest::keyClick(box, 'c');
+        QCOMPARE(spoken(box).value, QString("C, Generally (75%)"));
+        QCOMPARE(spoken(box).name, QString("Item 5, unaided answer"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(spoken(box).value, QString("No answer"));
+
+        box->showPopup();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(accessible->childCount(), 1);
+        QAccessibleInterface* list = accessible->child(0);
+        QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+        QCOMPARE(accessible->indexOfChild(list), 0);
+        QStringList entries;
+        for (int row = 0; row < ANSWER_STEPS; ++row) {
+            entries << list->tableInterface()->cellAt(row, 0)->text(QAccessible::Name);
+        }
+        QCOMPARE(entries,
+                 QStringList({"A, Always (99%)", "B, Almost Always (87%)", "C, Generally (75%)",
+                              "D, Half-the-time (50%)", "E, Occasionally (25%)", "F, Seldom (12%)",
+                              "G, Never (1%)"}));
+        box->hidePopup();
+    }
+
     // The date picker's boxes are spoken by what they ask, their value the month or
     // the year shown, also a year before the list's first.
     void date_picker_boxes_speak_their_names_data() {
