@@ -42,6 +42,8 @@ constexpr const char* FULL_WIDTH_PROPERTY = "orvelFullWidth";
 constexpr int WHEEL_NOTCH = 120;
 constexpr int UNITS_PER_VIEW = 10;  // one scroll unit is a tenth of the visible height
 constexpr int ROW_SPACE = 18;       // above and below each row of the list
+constexpr int BOX_SPACE_LEFT = 20;  // beside each letter box in its row
+constexpr int BOX_SPACE_RIGHT = 10;
 
 QLabel* label_in(NamedFont& font, const QString& text) {
     auto* label = new QLabel(text);
@@ -304,21 +306,108 @@ QWidget* build_title_row(NamedFont& title_font, NamedFont& font) {
     return title_row;
 }
 
-// The column headings above the list; "Aided" only for both columns.
+// The column headings above the list; "Aided" only for both columns. They are
+// placed by line_up_headings, over the columns of the rows.
 QWidget* build_headings(NamedFont& font, bool both) {
     auto* headings = new QWidget;
-    auto* grid = new QGridLayout(headings);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 5);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid_place(grid, label_in(font, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
-    grid_place(grid, label_in(font, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0), sticky::West);
-    if (both) {
-        grid_place(grid, label_in(font, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0), sticky::West);
-    }
+    headings->setObjectName("column_headings");
+    auto add = [&](const char* name, const QString& text) {
+        QLabel* label = label_in(font, text);
+        label->setObjectName(name);
+        label->setParent(headings);
+    };
+    add("heading_item", "Item");
+    add("heading_unaided", "Unaided (A–G)");
+    if (both) add("heading_aided", "Aided (A–G)");
     return headings;
+}
+
+// The headings stand over their columns: each heading's left edge at the left edge
+// of its column's widget in the first row (the item label, the letter boxes),
+// wherever the rows are laid out or scrolled sideways. Each letter column of
+// every row is at least as wide as its heading, so that headings never overlap.
+class HeadingsLineUp {
+public:
+    HeadingsLineUp(QWidget* headings, QWidget* body) : headings_(headings), body_(body) {
+        for (const char* column : {"item", "unaided", "aided"}) {
+            auto* heading = headings->findChild<QLabel*>(QString("heading_") + column);
+            if (heading == nullptr) continue;
+            const QString first =
+                QString(column) == "item" ? "item_label_0" : QString(column) + "_letter_0";
+            columns_.push_back({heading, body->findChild<QWidget*>(first)});
+        }
+    }
+
+    // The widgets whose events can call for a new line-up.
+    QList<QWidget*> watched() const {
+        QList<QWidget*> widgets{headings_, body_};
+        for (const Column& column : columns_) {
+            if (column.first) widgets << column.first;
+        }
+        return widgets;
+    }
+
+    // A heading's size changes with its font (the headings then ask for a new
+    // layout, or are shown again after a rescale while hidden); the rows move when
+    // they are scrolled or laid out anew.
+    bool calls_for_line_up(const QObject* target, const QEvent* event) const {
+        if (target == headings_) {
+            return event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show;
+        }
+        return event->type() == QEvent::Move;
+    }
+
+    void line_up() {
+        int height = 0;
+        for (const Column& column : columns_) {
+            column.heading->resize(column.heading->sizeHint());
+            height = std::max(height, column.heading->height());
+        }
+        if (headings_->minimumHeight() != height) headings_->setFixedHeight(height);
+        widen_letter_columns();
+        QWidget* window = headings_->window();
+        const int origin = headings_->mapTo(window, QPoint()).x();
+        for (const Column& column : columns_) {
+            if (!column.first) continue;
+            column.heading->move(column.first->mapTo(window, QPoint()).x() - origin, 0);
+        }
+    }
+
+private:
+    struct Column {
+        QLabel* heading;
+        QPointer<QWidget> first;  // the column's widget in the first row
+    };
+
+    // Grid column 1 of a row holds the unaided box, column 2 the aided one, each
+    // with its space on either side.
+    void widen_letter_columns() {
+        for (std::size_t place = 1; place < columns_.size(); ++place) {
+            const int width = BOX_SPACE_LEFT + columns_[place].heading->width() + BOX_SPACE_RIGHT;
+            for (QObject* child : body_->children()) {
+                auto* row = qobject_cast<QFrame*>(child);
+                auto* grid = row != nullptr ? qobject_cast<QGridLayout*>(row->layout()) : nullptr;
+                const int column = static_cast<int>(place);
+                if (grid != nullptr && grid->columnMinimumWidth(column) != width) {
+                    grid->setColumnMinimumWidth(column, width);
+                }
+            }
+        }
+    }
+
+    QWidget* headings_;
+    QWidget* body_;
+    std::vector<Column> columns_;
+};
+
+void line_up_headings(QWidget* headings, QWidget* body) {
+    auto line_up = std::make_shared<HeadingsLineUp>(headings, body);
+    auto* rule = new EventHook(headings, [line_up](QObject* target, QEvent* event) {
+        if (line_up->calls_for_line_up(target, event)) line_up->line_up();
+        return false;
+    });
+    for (QWidget* widget : line_up->watched()) widget->installEventFilter(rule);
+    line_up->line_up();
 }
 
 // The scroll area of the list, its vertical scroll bar always shown.
@@ -421,7 +510,8 @@ void OrvelApp::show_items_all() {
     add_page_header(grid, logo_img, 0, 1);
     grid_place(grid, build_title_row(font_title, font_label), 1, 0, pad(0, 5, 0, 5),
                sticky::EastWest);
-    grid_place(grid, build_headings(font_label, both), 2, 0, pad_xy(20, 5), sticky::EastWest);
+    QWidget* headings = build_headings(font_label, both);
+    grid_place(grid, headings, 2, 0, pad(0, 5, 0, 5), sticky::EastWest);
     QScrollArea* canvas = build_canvas();
     grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
     all_items_canvas_ = canvas;
@@ -435,6 +525,7 @@ void OrvelApp::show_items_all() {
     }
     chain_letter_boxes(body);
     canvas->setWidget(body);  // at its natural size, which the size rule keeps
+    line_up_headings(headings, body);
     keep_body_fitted(canvas, body);
     keep_focus_in_view(canvas);
     scroll_by_wheel(page.outer, canvas, root);
@@ -474,7 +565,7 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
         holder->follow(box, [this, column, index](const QString& letter) {
             _store_answer(column, index, utf8(letter));
         });
-        grid_place(grid, box, 0, place, pad(20, 6, 10, 6), sticky::West);
+        grid_place(grid, box, 0, place, pad(BOX_SPACE_LEFT, 6, BOX_SPACE_RIGHT, 6), sticky::West);
         return holder;
     };
     all_unaided_vars.push_back(add_letter_box(AnswerColumn::unaided, "unaided", 1));
