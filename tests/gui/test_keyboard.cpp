@@ -1,5 +1,6 @@
-// Answering from the keyboard: typing, clearing and the focus moving in reading
-// order, kept in view, on the all-items page.
+// Answering from the keyboard: the letters, Return and Page Up on the
+// one-item-per-page page; typing, clearing and the focus moving in reading order,
+// kept in view, on the all-items page.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +34,11 @@ void enter_items(AppFixture& f) {
     f.find<QWidget>("first_name_entry")->setFocus();
     f.select_tab(1);
     QCoreApplication::processEvents();
+}
+
+// A key with modifiers as one number, for the tables.
+int with(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    return QKeyCombination(modifiers, key).toCombined();
 }
 
 QWidget* focused() { return QApplication::focusWidget(); }
@@ -72,12 +78,180 @@ bool in_view(QScrollArea* canvas, QWidget* widget) {
     return canvas->viewport()->rect().contains(shown);
 }
 
+bool tinted(QWidget* column) {
+    return column->palette().color(QPalette::Window) != QColor(Qt::white);
+}
+
 }  // namespace
 
 class KeyboardTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // ---- One item per page -------------------------------------------------------
+
+    // Each item opens with the focus on its unaided column: on its answer where it
+    // has one, else on the first.
+    void each_item_opens_on_the_unaided_column() {
+        AppFixture f;
+        activate(f);
+        f.app().responses_unaided[0] = "D";
+        f.app().responses_aided[0] = "A";
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        QCOMPARE(focused_name(), QString("unaided_3"));
+        f.app().go_next_question();
+        QCOMPARE(f.app().current_q_index, 1);
+        QCOMPARE(focused_name(), QString("unaided_0"));
+        QVERIFY(tinted(f.find<QGroupBox>("unaided_box")));
+        QVERIFY(!tinted(f.find<QGroupBox>("aided_box")));
+    }
+
+    // Eighteen times two letters and Return, either case, and no mouse.
+    void a_whole_both_form_from_the_keyboard() {
+        AppFixture f;
+        activate(f);
+        f.choose("B", "paged", "both");
+        enter_items(f);
+        Answers unaided(18, "");
+        Answers aided(18, "");
+        for (int i = 0; i < 18; ++i) {
+            const char u = static_cast<char>((i % 2 == 0 ? 'a' : 'A') + i % 7);
+            const char a = static_cast<char>((i % 3 == 0 ? 'G' : 'g') - i % 7);
+            type(u);
+            QCOMPARE(focused()->parentWidget()->objectName(), QString("aided_box"));
+            type(a);
+            press(Qt::Key_Return);
+            unaided[i] = std::string(1, static_cast<char>(std::toupper(u)));
+            aided[i] = std::string(1, static_cast<char>(std::toupper(a)));
+        }
+        QCOMPARE(f.app().responses_unaided, unaided);
+        QCOMPARE(f.app().responses_aided, aided);
+        QCOMPARE(f.app().current_q_index, 17);
+        QCOMPARE(f.dialogs().calls.size(), qsizetype(1));
+        QCOMPARE(f.dialogs().calls[0].title, QString("Items complete"));
+    }
+
+    // What each key does on the page, from where the focus is. `keys` is pressed
+    // in order; then the item shown, the stored answers of items 1 and 2, the
+    // focused widget and the message shown are checked.
+    void keys_on_the_one_item_per_page_page_data() {
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<int>("start");  // the item index shown first
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("unaided");  // the stored answers of items 1 and 2
+        QTest::addColumn<QString>("aided");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("message");
+        const int shift_c = with(Qt::Key_C, Qt::ShiftModifier);
+        QTest::newRow("a letter answers the unaided column only")
+            << "unaided" << 0 << QList<int>{Qt::Key_C} << 0 << "C,"
+            << ","
+            << "unaided_2"
+            << "";
+        QTest::newRow("a second letter changes it")
+            << "unaided" << 0 << QList<int>{Qt::Key_C, shift_c, Qt::Key_F} << 0 << "F,"
+            << ","
+            << "unaided_5"
+            << "";
+        QTest::newRow("unaided, then aided, then the aided again")
+            << "both" << 0 << QList<int>{Qt::Key_B, Qt::Key_E, Qt::Key_A} << 0 << "B,"
+            << "A,"
+            << "aided_0"
+            << "";
+        QTest::newRow("Return presses Next")
+            << "unaided" << 0 << QList<int>{Qt::Key_G, Qt::Key_Return} << 1 << "G,"
+            << ","
+            << "unaided_0"
+            << "";
+        QTest::newRow("Enter on the keypad too")
+            << "unaided" << 0 << QList<int>{Qt::Key_G, with(Qt::Key_Enter, Qt::KeypadModifier)} << 1
+            << "G,"
+            << ","
+            << "unaided_0"
+            << "";
+        QTest::newRow("Return with the aided column missing")
+            << "both" << 0 << QList<int>{Qt::Key_D, Qt::Key_Return} << 0 << "D,"
+            << ","
+            << "aided_0"
+            << "Incomplete item";
+        QTest::newRow("Page Up presses Previous")
+            << "both" << 1 << QList<int>{Qt::Key_B, Qt::Key_PageUp} << 0 << ",B"
+            << ","
+            << "unaided_0"
+            << "";
+        QTest::newRow("Page Up on the first item does nothing")
+            << "unaided" << 0 << QList<int>{Qt::Key_PageUp} << 0 << ","
+            << ","
+            << "unaided_0"
+            << "";
+        QTest::newRow("other keys do nothing")
+            << "both" << 0
+            << QList<int>{Qt::Key_H, Qt::Key_Z, Qt::Key_1, with(Qt::Key_C, Qt::ControlModifier),
+                          with(Qt::Key_A, Qt::AltModifier)}
+            << 0 << ","
+            << ","
+            << "unaided_0"
+            << "";
+    }
+
+    void keys_on_the_one_item_per_page_page() {
+        QFETCH(QString, test_type);
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, item);
+        QFETCH(QString, unaided);
+        QFETCH(QString, aided);
+        QFETCH(QString, focus);
+        QFETCH(QString, message);
+        AppFixture f;
+        activate(f);
+        f.app().current_q_index = start;
+        f.choose("A", "paged", test_type);
+        enter_items(f);
+        for (int key : keys) {
+            const auto combination = QKeyCombination::fromCombined(key);
+            press(combination.key(), combination.keyboardModifiers());
+        }
+        QCOMPARE(f.app().current_q_index, item);
+        const auto& u = f.app().responses_unaided;
+        const auto& a = f.app().responses_aided;
+        QCOMPARE(QString::fromStdString(u[0] + "," + u[1]), unaided);
+        QCOMPARE(QString::fromStdString(a[0] + "," + a[1]), aided);
+        QCOMPARE(focused_name(), focus);
+        QCOMPARE(f.dialogs().calls.isEmpty() ? QString() : f.dialogs().calls.last().title, message);
+    }
+
+    // Return presses the navigation button that has the focus.
+    void return_on_a_focused_button_presses_it() {
+        AppFixture f;
+        activate(f);
+        f.app().current_q_index = 4;
+        f.choose("A", "paged", "unaided");
+        enter_items(f);
+        f.find<QPushButton>("btn_prev")->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QCOMPARE(f.app().current_q_index, 3);
+        QCOMPARE(focused_name(), QString("unaided_0"));
+        QVERIFY(f.dialogs().calls.isEmpty());
+    }
+
+    // The column with the focus shows it; the other does not.
+    void the_focused_column_shows_it() {
+        AppFixture f;
+        activate(f);
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        auto* unaided = f.find<QGroupBox>("unaided_box");
+        auto* aided = f.find<QGroupBox>("aided_box");
+        QVERIFY(tinted(unaided) && !tinted(aided));
+        press(Qt::Key_A);
+        QVERIFY(!tinted(unaided) && tinted(aided));
+        f.find<QPushButton>("btn_next")->setFocus(Qt::TabFocusReason);
+        QVERIFY(!tinted(unaided) && !tinted(aided));
+    }
+
     // ---- All items ------------------------------------------------------------------
 
     // A letter answers the focused box at once and moves on in reading order; the
