@@ -457,11 +457,13 @@ void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
 
 // The focused letter box stays in view, whether Tab, a typed letter or a click
 // brought the focus there: its row stands whole in view where it fits, with the
-// space around it, and the box is scrolled into view sideways.
+// space around it, and the box is scrolled into view sideways. The focus going
+// nowhere, as it does while the page is destroyed, touches nothing.
 void keep_focus_in_view(QScrollArea* canvas) {
     QObject::connect(qApp, &QApplication::focusChanged, canvas, [canvas](QWidget*, QWidget* now) {
+        if (now == nullptr) return;
         QWidget* body = canvas->widget();
-        if (now == nullptr || body == nullptr || !body->isAncestorOf(now)) return;
+        if (body == nullptr || !body->isAncestorOf(now)) return;
         QWidget* row = now;
         while (row->parentWidget() != body) row = row->parentWidget();
         const int top = row->y() - ROW_SPACE;
