@@ -13,6 +13,7 @@
 #include "gui/app/layout_helpers.h"
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
+#include "gui/app/spoken_combo.h"
 #include "gui/app/style.h"
 #include "gui/app/tooltip.h"
 
@@ -24,6 +25,7 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
         own_dialogs_ = std::make_unique<QtDialogs>(root);
         dialogs_ = own_dialogs_.get();
     }
+    speak_combo_boxes_by_name();  // before the first combo box is built
     _set_up_main_window();
     logo_img = load_logo();
     var_date_today.set(qtext(date_text(today())));

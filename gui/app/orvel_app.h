@@ -43,6 +43,7 @@ class QComboBox;
 class QDialog;
 class QCalendarWidget;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -290,6 +291,11 @@ private:
     // Stores every choice of the one-item-per-page page as it is made, for as long
     // as `page` lives.
     void _store_paged_choices(QObject* page);
+    // The one-item-per-page page answered and moved on from the keyboard, for as
+    // long as `page` lives; `_on_paged_key` handles one key press on `target` and
+    // says whether it took it.
+    void _answer_paged_by_keys(QWidget* page);
+    bool _on_paged_key(QObject* target, const QKeyEvent* key);
     // Builds one bordered row of the all-items page into `body`.
     void _build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both);
 

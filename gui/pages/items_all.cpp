@@ -6,12 +6,16 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
@@ -26,6 +30,7 @@
 #include "gui/app/orvel_app.h"
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
+#include "gui/app/spoken_combo.h"
 #include "gui/app/wrap_label.h"
 
 namespace orvel {
@@ -36,6 +41,9 @@ constexpr int ITEM_LEAST_WIDTH = 300;  // an item column narrower than this scro
 constexpr const char* FULL_WIDTH_PROPERTY = "orvelFullWidth";
 constexpr int WHEEL_NOTCH = 120;
 constexpr int UNITS_PER_VIEW = 10;  // one scroll unit is a tenth of the visible height
+constexpr int ROW_SPACE = 18;       // above and below each row of the list
+constexpr int BOX_SPACE_LEFT = 20;  // beside each letter box in its row
+constexpr int BOX_SPACE_RIGHT = 10;
 
 QLabel* label_in(NamedFont& font, const QString& text) {
     auto* label = new QLabel(text);
@@ -72,24 +80,94 @@ void scroll_by_units(QScrollArea* canvas, int units) {
     bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
 }
 
-// A read-only combo box for one answer letter. QComboBox builds its popup list
-// (nine widgets) on its first font change; with 36 boxes on the page that made up
-// two thirds of the page's widgets. This box builds the list when it first opens
-// and measures itself, four characters wide, until then.
+// The drop-down list of a letter box shows each letter with its meaning
+// ("A  Always (99%)"), the meanings in one column; the box itself and its entries
+// hold the letter alone.
+class AnswerListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString letter = item.text;
+        item.text.clear();
+        const QWidget* view = item.widget;
+        QStyle* style = view != nullptr ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);  // the highlight
+
+        const bool selected = (item.state & QStyle::State_Selected) != 0;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect text = item.rect.adjusted(SIDE_SPACE, 0, -SIDE_SPACE, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, letter);
+        painter->drawText(text.adjusted(letter_column(item.fontMetrics), 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, meaning(index));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QFontMetrics& metrics = item.fontMetrics;
+        return {2 * SIDE_SPACE + letter_column(metrics) + metrics.horizontalAdvance(meaning(index)),
+                metrics.height() + 2 * LINE_SPACE};
+    }
+
+private:
+    static constexpr int SIDE_SPACE = 6;
+    static constexpr int LINE_SPACE = 4;
+
+    static QString meaning(const QModelIndex& index) {
+        if (index.row() < 0 || index.row() >= ANSWER_STEPS) return {};
+        return qtext(OPTION_TEXTS_PAGED[static_cast<std::size_t>(index.row())]);
+    }
+
+    // The widest letter and two blanks.
+    static int letter_column(const QFontMetrics& metrics) {
+        int widest = 0;
+        for (std::string_view letter : LETTERS) {
+            widest = std::max(widest, metrics.horizontalAdvance(qtext(letter)));
+        }
+        return widest + metrics.horizontalAdvance("  ");
+    }
+};
+
+// A read-only combo box for one answer letter, showing and setting `holder`.
+//
+// QComboBox builds its popup list (nine widgets) on its first font change; with 36
+// boxes on the page that made up two thirds of the page's widgets. This box builds
+// the list when it first opens and measures itself, four characters wide, until
+// then.
+//
+// The keyboard: a letter A to G answers and moves on to the next box in reading
+// order; Delete or Backspace clears the answer. Other letters and digits, and any
+// letter with Ctrl or Alt, do nothing (a plain combo box would search its list for
+// them, pick the answer found and build the list).
 class LetterBox : public QComboBox {
 public:
     static constexpr int WIDTH_IN_CHARACTERS = 4;
+    static constexpr int FOCUS_FRAME = 2;  // pixels
 
-    explicit LetterBox(NamedFont& font) : font_(font) {
+    LetterBox(NamedFont& font, Bound<QString>& holder) : font_(font), holder_(&holder) {
         setEditable(false);
         setMinimumContentsLength(WIDTH_IN_CHARACTERS);
     }
 
+    // Where focus goes once a letter is typed here; none after the last box.
+    void set_next(QWidget* next) { next_ = next; }
+
     void showPopup() override {
-        if (!popup_has_font_) {
-            font_.apply(view());
-            popup_has_font_ = true;
+        QAbstractItemView* list = view();
+        if (!list_ready_) {
+            font_.apply(list);
+            list->setItemDelegate(new AnswerListDelegate(list));
+            list_ready_ = true;
         }
+        // As wide as the longest line, at the font of the moment.
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
         QComboBox::showPopup();
     }
 
@@ -107,6 +185,17 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    // The box with the keyboard focus shows it plainly, however the focus came
+    // there (the style's own mark is faint, and shows only after Tab).
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), FOCUS_FRAME));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
+    }
+
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange && findChild<QAbstractItemView*>() == nullptr) {
             QWidget::changeEvent(event);  // no list yet to follow the font
@@ -116,21 +205,59 @@ protected:
         QComboBox::changeEvent(event);
     }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto others = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool plain = others == Qt::NoModifier && holder_;
+        const int key = event->key();
+        if (plain && key >= Qt::Key_A && key <= Qt::Key_G) {
+            holder_->set(qtext(LETTERS[static_cast<std::size_t>(key - Qt::Key_A)]));
+            if (next_) next_->setFocus(Qt::TabFocusReason);
+        } else if (plain && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+            holder_->set(QString());
+        } else if ((key >= Qt::Key_A && key <= Qt::Key_Z) ||
+                   (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+            event->ignore();  // with Ctrl or Alt too: never a search that picks an answer
+        } else {
+            QComboBox::keyPressEvent(event);
+        }
+    }
+
 private:
     NamedFont& font_;
-    bool popup_has_font_ = false;
+    QPointer<Bound<QString>> holder_;
+    QPointer<QWidget> next_;
+    bool list_ready_ = false;
 };
 
-// A read-only box holding the seven letters, showing and setting `holder`.
+// A read-only box holding the seven letters, showing and setting `holder`. Each
+// entry is spoken with its meaning ("G, Never (1%)"), an empty box as "No answer".
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
                             const QString& accessible_name, NamedFont& font) {
-    auto* box = new LetterBox(font);
+    auto* box = new LetterBox(font, holder);
     box->setObjectName(name);
+    box->setProperty(SPOKEN_EMPTY_VALUE, "No answer");
     box->setAccessibleName(accessible_name);
-    for (std::string_view letter : LETTERS) box->addItem(qtext(letter));
+    auto* entries = static_cast<QStandardItemModel*>(box->model());  // a combo box's own model
+    for (const auto& [letter, meaning] : OPTION_TEXTS_TABLE) {
+        auto* entry = new QStandardItem(qtext(letter));
+        entry->setData(qtext(letter) + ", " + qtext(meaning), SPOKEN_TEXT_ROLE);
+        entries->appendRow(entry);
+    }
     font.apply(box);
     bind_combo(holder, box);
     return box;
+}
+
+// Typing a letter in a box moves on to the next box in reading order: unaided 1,
+// aided 1, unaided 2, ...
+void chain_letter_boxes(QWidget* body) {
+    LetterBox* previous = nullptr;
+    for (QComboBox* box : body->findChildren<QComboBox*>()) {
+        auto* letter_box = dynamic_cast<LetterBox*>(box);
+        if (letter_box == nullptr) continue;
+        if (previous != nullptr) previous->set_next(letter_box);
+        previous = letter_box;
+    }
 }
 
 // Gives every item label of the list body the same width: its wrap length, or less
@@ -179,21 +306,108 @@ QWidget* build_title_row(NamedFont& title_font, NamedFont& font) {
     return title_row;
 }
 
-// The column headings above the list; "Aided" only for both columns.
+// The column headings above the list; "Aided" only for both columns. They are
+// placed by line_up_headings, over the columns of the rows.
 QWidget* build_headings(NamedFont& font, bool both) {
     auto* headings = new QWidget;
-    auto* grid = new QGridLayout(headings);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 5);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid_place(grid, label_in(font, "Item"), 0, 0, pad(8, 0, 10, 0), sticky::West);
-    grid_place(grid, label_in(font, "Unaided (A–G)"), 0, 1, pad(20, 0, 10, 0), sticky::West);
-    if (both) {
-        grid_place(grid, label_in(font, "Aided (A–G)"), 0, 2, pad(20, 0, 10, 0), sticky::West);
-    }
+    headings->setObjectName("column_headings");
+    auto add = [&](const char* name, const QString& text) {
+        QLabel* label = label_in(font, text);
+        label->setObjectName(name);
+        label->setParent(headings);
+    };
+    add("heading_item", "Item");
+    add("heading_unaided", "Unaided (A–G)");
+    if (both) add("heading_aided", "Aided (A–G)");
     return headings;
+}
+
+// The headings stand over their columns: each heading's left edge at the left edge
+// of its column's widget in the first row (the item label, the letter boxes),
+// wherever the rows are laid out or scrolled sideways. Each letter column of
+// every row is at least as wide as its heading, so that headings never overlap.
+class HeadingsLineUp {
+public:
+    HeadingsLineUp(QWidget* headings, QWidget* body) : headings_(headings), body_(body) {
+        for (const char* column : {"item", "unaided", "aided"}) {
+            auto* heading = headings->findChild<QLabel*>(QString("heading_") + column);
+            if (heading == nullptr) continue;
+            const QString first =
+                QString(column) == "item" ? "item_label_0" : QString(column) + "_letter_0";
+            columns_.push_back({heading, body->findChild<QWidget*>(first)});
+        }
+    }
+
+    // The widgets whose events can call for a new line-up.
+    QList<QWidget*> watched() const {
+        QList<QWidget*> widgets{headings_, body_};
+        for (const Column& column : columns_) {
+            if (column.first) widgets << column.first;
+        }
+        return widgets;
+    }
+
+    // A heading's size changes with its font (the headings then ask for a new
+    // layout, or are shown again after a rescale while hidden); the rows move when
+    // they are scrolled or laid out anew.
+    bool calls_for_line_up(const QObject* target, const QEvent* event) const {
+        if (target == headings_) {
+            return event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show;
+        }
+        return event->type() == QEvent::Move;
+    }
+
+    void line_up() {
+        int height = 0;
+        for (const Column& column : columns_) {
+            column.heading->resize(column.heading->sizeHint());
+            height = std::max(height, column.heading->height());
+        }
+        if (headings_->minimumHeight() != height) headings_->setFixedHeight(height);
+        widen_letter_columns();
+        QWidget* window = headings_->window();
+        const int origin = headings_->mapTo(window, QPoint()).x();
+        for (const Column& column : columns_) {
+            if (!column.first) continue;
+            column.heading->move(column.first->mapTo(window, QPoint()).x() - origin, 0);
+        }
+    }
+
+private:
+    struct Column {
+        QLabel* heading;
+        QPointer<QWidget> first;  // the column's widget in the first row
+    };
+
+    // Grid column 1 of a row holds the unaided box, column 2 the aided one, each
+    // with its space on either side.
+    void widen_letter_columns() {
+        for (std::size_t place = 1; place < columns_.size(); ++place) {
+            const int width = BOX_SPACE_LEFT + columns_[place].heading->width() + BOX_SPACE_RIGHT;
+            for (QObject* child : body_->children()) {
+                auto* row = qobject_cast<QFrame*>(child);
+                auto* grid = row != nullptr ? qobject_cast<QGridLayout*>(row->layout()) : nullptr;
+                const int column = static_cast<int>(place);
+                if (grid != nullptr && grid->columnMinimumWidth(column) != width) {
+                    grid->setColumnMinimumWidth(column, width);
+                }
+            }
+        }
+    }
+
+    QWidget* headings_;
+    QWidget* body_;
+    std::vector<Column> columns_;
+};
+
+void line_up_headings(QWidget* headings, QWidget* body) {
+    auto line_up = std::make_shared<HeadingsLineUp>(headings, body);
+    auto* rule = new EventHook(headings, [line_up](QObject* target, QEvent* event) {
+        if (line_up->calls_for_line_up(target, event)) line_up->line_up();
+        return false;
+    });
+    for (QWidget* widget : line_up->watched()) widget->installEventFilter(rule);
+    line_up->line_up();
 }
 
 // The scroll area of the list, its vertical scroll bar always shown.
@@ -241,6 +455,28 @@ void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
     on_body_configure();
 }
 
+// The focused letter box stays in view, whether Tab, a typed letter or a click
+// brought the focus there: its row stands whole in view where it fits, with the
+// space around it, and the box is scrolled into view sideways. The focus going
+// nowhere, as it does while the page is destroyed, touches nothing.
+void keep_focus_in_view(QScrollArea* canvas) {
+    QObject::connect(qApp, &QApplication::focusChanged, canvas, [canvas](QWidget*, QWidget* now) {
+        if (now == nullptr) return;
+        QWidget* body = canvas->widget();
+        if (body == nullptr || !body->isAncestorOf(now)) return;
+        QWidget* row = now;
+        while (row->parentWidget() != body) row = row->parentWidget();
+        const int top = row->y() - ROW_SPACE;
+        const int bottom = row->y() + row->height() + ROW_SPACE;
+        QScrollBar* bar = canvas->verticalScrollBar();
+        int value = bar->value();
+        value = std::max(value, bottom - canvas->viewport()->height());
+        value = std::min(value, top);
+        bar->setValue(value);
+        canvas->ensureWidgetVisible(now, 20, 0);
+    });
+}
+
 // The wheel scrolls the canvas wherever it is turned in `window`, for as long as
 // `page` exists: the rule is a child of the page and goes with it. The event is
 // consumed so that no widget under the pointer acts on it as well: a letter box
@@ -276,7 +512,8 @@ void OrvelApp::show_items_all() {
     add_page_header(grid, logo_img, 0, 1);
     grid_place(grid, build_title_row(font_title, font_label), 1, 0, pad(0, 5, 0, 5),
                sticky::EastWest);
-    grid_place(grid, build_headings(font_label, both), 2, 0, pad_xy(20, 5), sticky::EastWest);
+    QWidget* headings = build_headings(font_label, both);
+    grid_place(grid, headings, 2, 0, pad(0, 5, 0, 5), sticky::EastWest);
     QScrollArea* canvas = build_canvas();
     grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
     all_items_canvas_ = canvas;
@@ -288,8 +525,11 @@ void OrvelApp::show_items_all() {
     for (std::size_t i = 0; i < current_questions.size(); ++i) {
         _build_all_items_row(body, i, wrap_length, both);
     }
+    chain_letter_boxes(body);
     canvas->setWidget(body);  // at its natural size, which the size rule keeps
+    line_up_headings(headings, body);
     keep_body_fitted(canvas, body);
+    keep_focus_in_view(canvas);
     scroll_by_wheel(page.outer, canvas, root);
 
     tab_items->layout()->addWidget(page.outer);
@@ -327,14 +567,14 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
         holder->follow(box, [this, column, index](const QString& letter) {
             _store_answer(column, index, utf8(letter));
         });
-        grid_place(grid, box, 0, place, pad(20, 6, 10, 6), sticky::West);
+        grid_place(grid, box, 0, place, pad(BOX_SPACE_LEFT, 6, BOX_SPACE_RIGHT, 6), sticky::West);
         return holder;
     };
     all_unaided_vars.push_back(add_letter_box(AnswerColumn::unaided, "unaided", 1));
     all_aided_vars.push_back(both ? add_letter_box(AnswerColumn::aided, "aided", 2)
                                   : std::make_unique<Bound<QString>>(QString()));
 
-    box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, 18, 20, 18),
+    box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, ROW_SPACE, 20, ROW_SPACE),
               sticky::EastWest);
 }
 

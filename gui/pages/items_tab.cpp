@@ -1,16 +1,22 @@
 // The Items tab, rebuilt from the answer arrays on every entry, and its
 // one-item-per-page layout.
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "core/questionnaire/constants.h"
 #include "gui/app/event_hook.h"
@@ -27,6 +33,18 @@ namespace {
 constexpr int INITIAL_QUESTION_WRAP = 700;
 constexpr int QUESTION_SIDE_MARGINS = 80;  // the question label's two 40-pixel margins
 constexpr int FIT_QUESTION_DELAY_MS = 50;
+const QColor FOCUSED_COLUMN{"#f3e7d6"};  // the background of the column with the keyboard focus
+
+// The column that holds the keyboard focus shows it with a tinted background. It
+// keeps it while the focus is nowhere (another window is active, or the page is
+// being destroyed) and gives it up when the focus moves to another widget.
+void show_focus_in_column(QGroupBox* column) {
+    QObject::connect(qApp, &QApplication::focusChanged, column, [column](QWidget*, QWidget* now) {
+        if (now == nullptr) return;
+        const QColor colour = column->isAncestorOf(now) ? FOCUSED_COLUMN : QColor(Qt::white);
+        if (column->palette().color(QPalette::Window) != colour) set_background(column, colour);
+    });
+}
 
 // A group box holding one column of the seven answers, bound to `holder`.
 QGroupBox* build_answer_column(const QString& caption, const QString& name, Bound<int>& holder,
@@ -51,6 +69,7 @@ QGroupBox* build_answer_column(const QString& caption, const QString& name, Boun
     }
     column->addStretch(1);
     bind_radio_group(holder, buttons, box);
+    show_focus_in_column(box);
     return box;
 }
 
@@ -58,6 +77,18 @@ QGroupBox* build_answer_column(const QString& caption, const QString& name, Boun
 std::string letter_of(int position) {
     if (position < 0 || position >= ANSWER_STEPS) return "";
     return std::string(LETTERS[static_cast<std::size_t>(position)]);
+}
+
+bool holds(const std::vector<QRadioButton*>& radios, const QObject* object) {
+    return std::find(radios.begin(), radios.end(), object) != radios.end();
+}
+
+// Keyboard focus on a column: on its chosen answer, or its first where none is.
+void focus_column(const std::vector<QRadioButton*>& radios) {
+    if (radios.empty()) return;
+    const auto chosen = std::find_if(radios.begin(), radios.end(),
+                                     [](const QRadioButton* radio) { return radio->isChecked(); });
+    (chosen != radios.end() ? *chosen : radios.front())->setFocus(Qt::OtherFocusReason);
 }
 
 QPushButton* build_nav_button(const QString& text, const QString& name) {
@@ -173,6 +204,8 @@ void OrvelApp::show_items_paged() {
     QObject::connect(btn_next, &QPushButton::clicked, card, [this] { go_next_question(); });
     grid_place(grid, nav, 3, 0, pad(0, 15, 0, 20), sticky::Centre, 1, 2);
 
+    _answer_paged_by_keys(card);
+
     var_paged_unaided->set(-1);
     var_paged_aided->set(-1);
     load_current_question_into_ui();
@@ -198,6 +231,63 @@ void OrvelApp::load_current_question_into_ui() {
     const bool last = index + 1 >= current_questions.size();
     if (btn_prev) btn_prev->setEnabled(k > 0);
     if (btn_next) btn_next->setText(last ? "Last Item ▶" : "Next ▶");
+
+    // A screen reader names each column with its item and reads the item with it.
+    for (const auto& [radios, column] :
+         {std::pair{&unaided_radios, "unaided"}, std::pair{&aided_radios, "aided"}}) {
+        if (radios->empty()) continue;
+        QWidget* box = radios->front()->parentWidget();
+        box->setAccessibleName(QString("Item %1, %2 answer").arg(k + 1).arg(column));
+        box->setAccessibleDescription(qtext(current_questions.at(index)));
+    }
+
+    // Each item opens with the keyboard on its unaided column; a keyboard user
+    // moving along the tabs stays on them.
+    if (QApplication::focusWidget() != notebook->tabBar()) focus_column(unaided_radios);
+}
+
+void OrvelApp::_answer_paged_by_keys(QWidget* page) {
+    auto* keys = new EventHook(page, [this](QObject* target, QEvent* event) {
+        return event->type() == QEvent::KeyPress &&
+               _on_paged_key(target, static_cast<QKeyEvent*>(event));
+    });
+    for (const auto* radios : {&unaided_radios, &aided_radios}) {
+        for (QRadioButton* radio : *radios) radio->installEventFilter(keys);
+    }
+    btn_prev->installEventFilter(keys);
+    btn_next->installEventFilter(keys);
+}
+
+// A to G (either case) answers the column with the focus; in "both" a letter in
+// the unaided column moves on to the aided one. Return presses the focused button,
+// or "Next ▶" from a column; Page Up presses "◀ Previous".
+bool OrvelApp::_on_paged_key(QObject* target, const QKeyEvent* key) {
+    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier) {
+        return false;
+    }
+    const int code = key->key();
+    if (code == Qt::Key_Return || code == Qt::Key_Enter) {
+        QPushButton* button = target == btn_prev ? btn_prev : btn_next;
+        if (button) button->click();
+        return true;
+    }
+    if (code == Qt::Key_PageUp) {
+        if (btn_prev) btn_prev->click();  // does nothing while disabled, on the first item
+        return true;
+    }
+    if (code < Qt::Key_A || code > Qt::Key_G) return false;
+    const int position = code - Qt::Key_A;
+    if (holds(unaided_radios, target)) {
+        var_paged_unaided->set(position);
+        focus_column(aided_radios.empty() ? unaided_radios : aided_radios);
+        return true;
+    }
+    if (holds(aided_radios, target)) {
+        var_paged_aided->set(position);
+        focus_column(aided_radios);
+        return true;
+    }
+    return false;
 }
 
 void OrvelApp::_store_paged_choices(QObject* page) {

@@ -10,6 +10,9 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <cstdlib>
+#include <limits>
+
 #include "core/questionnaire/constants.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
@@ -378,6 +381,71 @@ private slots:
         // The wrap length stays what the window gave it.
         auto* label = dynamic_cast<WrapLabel*>(f.find<QLabel>("item_label_0"));
         QCOMPARE(label->wrap_length(), std::max(650, window_width * 7 / 10));
+    }
+
+    // Each heading stands over its column: its left edge at the left edge of the
+    // column's item labels or letter boxes, at every window size, after a rescale
+    // of the fonts and with the rows scrolled sideways. The headings never overlap
+    // and end within the rows.
+    void headings_stand_over_their_columns_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("test_type");
+        QTest::addColumn<int>("label_size");  // 0: the start size
+        QTest::newRow("950 x 650") << QSize(950, 650) << "both" << 0;
+        QTest::newRow("900 x 550") << QSize(900, 550) << "both" << 0;
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << "both" << 0;
+        QTest::newRow("950 x 650, unaided") << QSize(950, 650) << "unaided" << 0;
+        QTest::newRow("1920 x 1080, larger fonts") << QSize(1920, 1080) << "both" << 20;
+        QTest::newRow("900 x 550, fonts too large for the view") << QSize(900, 550) << "both" << 30;
+    }
+
+    void headings_stand_over_their_columns() {
+        QFETCH(QSize, window);
+        QFETCH(QString, test_type);
+        QFETCH(int, label_size);
+        AppFixture f;
+        f.root().resize(window);
+        QTRY_COMPARE(f.root().size(), window);
+        f.choose("A", "all", test_type);
+        enter_items(f);
+        if (label_size > 0) f.app().font_label.set_size(label_size);
+        QScrollArea* view = canvas(f);
+        QTRY_COMPARE(view->widget()->size(), view->widget()->sizeHint());
+        settle();
+
+        QList<std::pair<QString, QString>> columns = {{"heading_item", "item_label_%1"},
+                                                      {"heading_unaided", "unaided_letter_%1"}};
+        if (test_type == "both")
+            columns.append(std::pair<QString, QString>("heading_aided", "aided_letter_%1"));
+        QVERIFY(f.find<QLabel>("heading_aided") == nullptr || test_type == "both");
+        auto left = [&f](const QWidget* widget) { return widget->mapTo(&f.root(), QPoint()).x(); };
+        auto check = [&](const QString& when) {
+            int end_of_previous = std::numeric_limits<int>::min();
+            for (const auto& [heading_name, column] : columns) {
+                auto* heading = f.find<QLabel>(heading_name);
+                QVERIFY(heading != nullptr);
+                for (int i = 0; i < 18; ++i) {
+                    QWidget* below = f.find<QWidget>(column.arg(i));
+                    QVERIFY2(std::abs(left(heading) - left(below)) <= 2,
+                             qPrintable(QString("%1 %2: %3 over %4 at %5")
+                                            .arg(when, heading_name)
+                                            .arg(left(heading))
+                                            .arg(column.arg(i))
+                                            .arg(left(below))));
+                }
+                QVERIFY2(left(heading) >= end_of_previous, qPrintable(when + " " + heading_name));
+                end_of_previous = left(heading) + heading->sizeHint().width();
+            }
+            QWidget* row = f.find<QWidget>(columns.last().second.arg(0))->parentWidget();
+            QVERIFY2(end_of_previous <= left(row) + row->width(), qPrintable(when));
+        };
+        check("shown");
+        QScrollBar* sideways = view->horizontalScrollBar();
+        if (sideways->maximum() > 0) {
+            sideways->setValue(sideways->maximum());
+            settle();
+            check("scrolled sideways");
+        }
     }
 
     void the_wheel_scrolls_by_tenths_of_the_view_data() {
