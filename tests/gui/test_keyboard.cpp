@@ -22,12 +22,6 @@ using namespace orvel::testing;
 
 namespace {
 
-// The main window active, so that keyboard focus and key presses work.
-void activate(AppFixture& f) {
-    f.root().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.root()));
-}
-
 // Enters the Items tab from the Patient tab with the focus on a Patient entry, as
 // after typing the patient's details.
 void enter_items(AppFixture& f) {
@@ -94,7 +88,7 @@ private slots:
     // has one, else on the first.
     void each_item_opens_on_the_unaided_column() {
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.app().responses_unaided[0] = "D";
         f.app().responses_aided[0] = "A";
         f.choose("A", "paged", "both");
@@ -110,7 +104,7 @@ private slots:
     // Eighteen times two letters and Return, either case, and no mouse.
     void a_whole_both_form_from_the_keyboard() {
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.choose("B", "paged", "both");
         enter_items(f);
         Answers unaided(18, "");
@@ -206,7 +200,7 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(QString, message);
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.app().current_q_index = start;
         f.choose("A", "paged", test_type);
         enter_items(f);
@@ -226,7 +220,7 @@ private slots:
     // Return presses the navigation button that has the focus.
     void return_on_a_focused_button_presses_it() {
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.app().current_q_index = 4;
         f.choose("A", "paged", "unaided");
         enter_items(f);
@@ -240,7 +234,7 @@ private slots:
     // The column with the focus shows it; the other does not.
     void the_focused_column_shows_it() {
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.choose("A", "paged", "both");
         enter_items(f);
         auto* unaided = f.find<QGroupBox>("unaided_box");
@@ -281,7 +275,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, focus);
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.choose("A", "all", test_type);
         enter_items(f);
         f.find<QWidget>(start)->setFocus(Qt::MouseFocusReason);
@@ -303,7 +297,7 @@ private slots:
     // Other letters and digits neither answer, move nor build the list.
     void other_keys_leave_the_box_alone() {
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.app().responses_unaided[5] = "B";
         f.choose("A", "all", "both");
         enter_items(f);
@@ -332,7 +326,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, stored);
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.app().responses_aided = answers({{3, stored.toStdString()}, {4, "C"}});
         f.choose("A", "all", "both");
         enter_items(f);
@@ -354,7 +348,7 @@ private slots:
     // once the focus moves on.
     void the_focused_letter_box_shows_it() {
         AppFixture f;
-        activate(f);
+        QVERIFY(f.activate());
         f.app().responses_unaided[0] = "B";
         f.choose("A", "all", "both");
         enter_items(f);
@@ -380,7 +374,7 @@ private slots:
         QFETCH(QString, how);
         AppFixture f;
         f.root().resize(950, 650);
-        activate(f);
+        QVERIFY(f.activate());
         f.choose("A", "all", "both");
         enter_items(f);
         QScrollArea* canvas = f.find<QScrollArea>("all_items_canvas");

@@ -18,12 +18,6 @@ using namespace orvel::testing;
 
 namespace {
 
-// Shows the main window active, so that keyboard focus moves as a user sees it.
-void make_active(AppFixture& f) {
-    f.root().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.root()));
-}
-
 QLabel* label_of(AppFixture& f, QWidget* entry) {
     for (QLabel* label : f.root().findChildren<QLabel*>()) {
         if (label->buddy() == entry) return label;
@@ -141,7 +135,7 @@ private slots:
 
     void read_only_text_can_be_selected_and_copied() {
         AppFixture f(CivilDate{2027, 3, 4});
-        make_active(f);
+        QVERIFY(f.activate());
         auto* entry = f.find<QLineEdit>("test_date_entry");
         entry->setFocus();
         QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
@@ -350,7 +344,7 @@ private slots:
 
     void tab_walks_the_page() {
         AppFixture f;
-        make_active(f);
+        QVERIFY(f.activate());
         f.find<QWidget>("first_name_entry")->setFocus();
         // A radio group is one stop for Tab; the arrow keys move inside it.
         const QStringList stops = {"last_name_entry",     "test_date_entry", "dob_entry",
@@ -525,7 +519,7 @@ private slots:
         QFETCH(QString, age);
         QFETCH(QString, message);
         AppFixture f;
-        make_active(f);
+        QVERIFY(f.activate());
         f.app().var_age.set("42");  // whatever was there before
         QLineEdit* entry = f.app().dob_entry;
         entry->setFocus();
@@ -558,7 +552,7 @@ private slots:
     void a_rejected_date_gives_one_message() {
         QFETCH(int, key);
         AppFixture f;
-        make_active(f);
+        QVERIFY(f.activate());
         QString dob_while_open;
         f.dialogs().while_open = [&](const DialogCall&) {
             dob_while_open = f.app().var_dob.get();
@@ -582,7 +576,7 @@ private slots:
 
     void a_context_menu_on_the_entry_checks_nothing() {
         AppFixture f;
-        make_active(f);
+        QVERIFY(f.activate());
         QLineEdit* entry = f.app().dob_entry;
         entry->setFocus();
         QTest::keyClicks(entry, "02/3");
@@ -598,7 +592,7 @@ private slots:
     // not leaving the entry either, and the focus comes back to it.
     void clicking_a_button_is_not_leaving_the_entry() {
         AppFixture f;
-        make_active(f);
+        QVERIFY(f.activate());
         QLineEdit* entry = f.app().dob_entry;
         entry->setFocus();
         QTest::keyClicks(entry, "02/3");
@@ -617,7 +611,7 @@ private slots:
         QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 20));
 
         picker->close();
-        make_active(f);  // as the window manager does once the picker is gone
+        QVERIFY(f.activate());  // as the window manager does once the picker is gone
         QTRY_VERIFY(entry->hasFocus());
         QVERIFY(f.dialogs().messages().isEmpty());
         QCOMPARE(f.app().var_dob.get(), QString("02/3"));
@@ -636,7 +630,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, closed);
         AppFixture f;
-        make_active(f);
+        QVERIFY(f.activate());
         QLineEdit* entry = f.app().dob_entry;
         entry->setFocus();
         QTest::keyClicks(entry, "02/3");

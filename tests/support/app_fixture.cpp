@@ -21,6 +21,11 @@ AppFixture::~AppFixture() {
     set_today_for_tests({});
 }
 
+bool AppFixture::activate() {
+    root_->activateWindow();
+    return QTest::qWaitForWindowActive(root_.get());
+}
+
 void AppFixture::select_tab(int index) { app_->notebook->setCurrentIndex(index); }
 
 void AppFixture::choose(const QString& form, const QString& layout, const QString& test_type) {

@@ -25,6 +25,10 @@ public:
     QWidget& root() { return *root_; }
     FakeDialogs& dialogs() { return dialogs_; }
 
+    // Makes the main window the active one, so that keyboard focus moves and keys
+    // arrive as a user sees them. False when the window did not become active.
+    bool activate();
+
     // Selects a tab by index as a user would (runs the tab dispatch).
     void select_tab(int index);
 
