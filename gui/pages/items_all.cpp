@@ -307,7 +307,10 @@ void fit_item_column(QWidget* body, int view_width) {
                 label->set_width_limit(width);
                 label->setMinimumWidth(width);
             }
-            body->layout()->activate();
+            // The rows and then the body are laid out now, so that the body takes its
+            // new size at once: left to the posted layout requests, it would follow
+            // only after the next paint, and be painted again.
+            lay_out_now();
         }
     }
     body->resize(body->sizeHint());

@@ -1,5 +1,7 @@
 // Labels that wrap at a length in pixels.
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
 #include <QtTest>
 
 #include "gui/app/wrap_label.h"
@@ -61,6 +63,86 @@ private slots:
         QCOMPARE(label.sizeHint(), fresh.sizeHint());
         QCOMPARE(label.minimumSizeHint(), fresh.minimumSizeHint());
         QCOMPARE(label.heightForWidth(200), fresh.heightForWidth(200));
+    }
+
+    // The label paints its text from the lines it laid out when it measured it:
+    // what it paints must be what Qt's own label paints for the same text in the
+    // same space, taller or shorter than the text, at one size after another.
+    void paints_what_a_qt_label_paints_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("point_size");
+        QTest::addColumn<bool>("bold");
+        const QString item =
+            "7. You are talking with a friend in a quiet room and the radio "
+            "is playing in the next room; you follow what your friend says.";
+        QTest::newRow("an item, 13 points") << item << 13 << false;
+        QTest::newRow("an item, 26 points") << item << 26 << false;
+        QTest::newRow("bold, 11 points") << item << 11 << true;
+        QTest::newRow("one short line") << "Never (1%)" << 13 << false;
+        QTest::newRow("a line break")
+            << "First line\nsecond line, longer than the first" << 13 << false;
+        QTest::newRow("a word longer than the line")
+            << "Supercalifragilisticexpialidociouslylongwordthatwillnotfit and more" << 19 << false;
+        QTest::newRow("spaces at the ends") << "  spaced   out   words   " << 15 << false;
+    }
+
+    void paints_what_a_qt_label_paints() {
+        QFETCH(QString, text);
+        QFETCH(int, point_size);
+        QFETCH(bool, bold);
+        QFont font("Segoe UI", point_size);
+        font.setBold(bold);
+        WrapLabel label(text, 300);
+        label.setFont(font);
+        QLabel plain(text);
+        plain.setFont(font);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(true);
+        plain.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int margin : {0, 5}) {  // the text clipped to the space inside the margin
+            label.setMargin(margin);
+            plain.setMargin(margin);
+            const QSize hint = label.sizeHint();
+            for (const QSize size :
+                 {hint, hint + QSize(0, 37), QSize(hint.width(), hint.height() / 2),
+                  QSize(hint.width() * 2 / 3, hint.height() * 2), QSize(180, 90)}) {
+                label.heightForWidth(size.width());  // measured at that width first
+                label.resize(size);
+                plain.resize(size);
+                QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+            }
+        }
+        QFont larger = font;  // a rescale: laid out again at the new size
+        larger.setPointSize(point_size + 7);
+        label.setFont(larger);
+        plain.setFont(larger);
+        label.resize(label.sizeHint());
+        plain.resize(label.size());
+        QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+    }
+
+    // The sizes it measures from its own lines are the sizes Qt measures.
+    void measures_what_qt_measures_data() { paints_what_a_qt_label_paints_data(); }
+
+    void measures_what_qt_measures() {
+        QFETCH(QString, text);
+        QFETCH(int, point_size);
+        QFETCH(bool, bold);
+        QFont font("Segoe UI", point_size);
+        font.setBold(bold);
+        WrapLabel label(text, 300);
+        label.setFont(font);
+        const QFontMetrics metrics(font);
+        for (int width : {300, 211, 90, 1}) {
+            const QRect bounds =
+                metrics.boundingRect(QRect(0, 0, width, 1 << 20),
+                                     Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap, text);
+            QCOMPARE(label.heightForWidth(width), std::max(bounds.height(), metrics.height()));
+        }
+        const QRect bounds = metrics.boundingRect(
+            QRect(0, 0, 300, 1 << 20), Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap, text);
+        QCOMPARE(label.sizeHint(),
+                 QSize(bounds.width(), std::max(bounds.height(), metrics.height())));
     }
 
     void no_wrap_length_keeps_one_line() {
