@@ -69,9 +69,12 @@ void WrapLabel::changeEvent(QEvent* event) {
 bool WrapLabel::lays_out_itself() const {
     const QString& shown = text();
     const QFont& f = font();
-    return wordWrap() && !shown.isEmpty() && !shown.isRightToLeft() && !shown.contains(u'\t') &&
-           !shown.contains(u'&') && !shown.contains(QChar(0x9c)) && !f.underline() &&
-           !f.overline() && !f.strikeOut();
+    // Qt indents the text of a framed label with no indent of its own.
+    const bool indented = indent() > 0 || (indent() < 0 && frameWidth() > 0);
+    return wordWrap() && textFormat() == Qt::PlainText &&
+           alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && !indented && !shown.isEmpty() &&
+           !shown.isRightToLeft() && !shown.contains(u'\t') && !shown.contains(u'&') &&
+           !shown.contains(QChar(0x9c)) && !f.underline() && !f.overline() && !f.strikeOut();
 }
 
 const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {

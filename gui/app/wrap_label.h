@@ -47,9 +47,10 @@ private:
     // for the same widths again and again, and a paint at a width measured before
     // draws what was laid out then instead of breaking the text anew.
     const Laid& laid_out(int max_width) const;
-    // Whether the text can be laid out here as Qt would lay it out: wrapping on,
-    // and a plain left-to-right text with nothing Qt treats apart (tabs, accelerator
-    // marks, length variants, a decorated font).
+    // Whether the text can be laid out here as Qt would lay it out: wrapping on, a
+    // plain text placed at the left, centred in height and not indented, written
+    // left to right, with nothing Qt treats apart (tabs, accelerator marks, length
+    // variants, a decorated font).
     bool lays_out_itself() const;
     int line_width() const;  // the wrap length, or the width limit where it is smaller
     int wrap_length_ = 0;

@@ -121,6 +121,51 @@ private slots:
         QCOMPARE(label.grab().toImage(), plain.grab().toImage());
     }
 
+    // Where a label is set up otherwise than the program's labels are, or its text
+    // holds what Qt lays out apart, it still paints what Qt's label paints.
+    void paints_what_a_qt_label_paints_when_set_up_otherwise_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("setting");
+        const QString item =
+            "3. You hear the doorbell from another room while the "
+            "kettle is boiling and the television is on.";
+        QTest::newRow("a frame") << item << "frame";
+        QTest::newRow("an indent") << item << "indent";
+        QTest::newRow("centred") << item << "centred";
+        QTest::newRow("at the top") << item << "top";
+        QTest::newRow("a tab") << "Before\tafter, and then a few more words to wrap"
+                               << "";
+        QTest::newRow("an ampersand") << "Tom & Jerry, and a few more words to wrap the line"
+                                      << "";
+        QTest::newRow("right to left") << QString::fromUtf8(
+                                              "\u05e9\u05dc\u05d5\u05dd "
+                                              "\u05e2\u05d5\u05dc\u05dd")
+                                              .repeated(6)
+                                       << "";
+    }
+
+    void paints_what_a_qt_label_paints_when_set_up_otherwise() {
+        QFETCH(QString, text);
+        QFETCH(QString, setting);
+        WrapLabel label(text, 220);
+        QLabel plain(text);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(true);
+        plain.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (QLabel* each : {static_cast<QLabel*>(&label), &plain}) {
+            each->setFont(QFont("Segoe UI", 13));
+            if (setting == "frame") each->setFrameShape(QFrame::Box);
+            if (setting == "indent") each->setIndent(12);
+            if (setting == "centred") each->setAlignment(Qt::AlignCenter);
+            if (setting == "top") each->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        const QSize size = label.sizeHint() + QSize(0, 30);
+        label.heightForWidth(size.width());
+        label.resize(size);
+        plain.resize(size);
+        QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+    }
+
     // The sizes it measures from its own lines are the sizes Qt measures.
     void measures_what_qt_measures_data() { paints_what_a_qt_label_paints_data(); }
 
