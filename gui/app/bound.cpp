@@ -31,6 +31,9 @@ void bind_combo(Bound<QString>& holder, QComboBox* combo) {
         *following = true;
         const int index = combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0) {
+            // A text shown before that was not in the list goes, or the box would
+            // keep its width.
+            if (!combo->placeholderText().isEmpty()) combo->setPlaceholderText(QString());
             combo->setCurrentIndex(index);
         } else {
             // A text that is not in the list is shown as it is, not dropped.

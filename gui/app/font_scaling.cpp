@@ -8,6 +8,7 @@
 
 #include "core/scaling/font_sizes.h"
 #include "gui/app/event_hook.h"
+#include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
 
 namespace orvel {
@@ -50,6 +51,10 @@ void OrvelApp::_apply_resize() {
         font_title.set_size(sizes.title);
         font_label.set_size(sizes.label);
         font_small.set_size(sizes.small);
+        // Every widget takes its new size before anything is painted again. Left
+        // to the posted layout requests, which come in waves behind the paint, the
+        // window was painted half laid out and painted again.
+        lay_out_now();
     }
     _update_question_wrap();
 }

@@ -1,6 +1,8 @@
 #include "gui/app/layout_helpers.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QPalette>
 #include <QWidget>
@@ -17,6 +19,18 @@ QBoxLayout* margin_box(QWidget* widget, QMargins margins, Qt::Alignment align) {
     box->addWidget(widget, 0, align);
     return box;
 }
+
+// Counts the layout requests delivered while it is installed.
+class LayoutRequests : public QObject {
+public:
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++delivered;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -35,6 +49,20 @@ void set_background(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void lay_out_now() {
+    // A layout that changes its widget's size posts a request to the widget's
+    // parent, delivered only by the next pass: one pass for each level of nesting.
+    constexpr int MOST_PASSES = 32;
+    LayoutRequests requests;
+    QCoreApplication::instance()->installEventFilter(&requests);
+    for (int pass = 0; pass < MOST_PASSES; ++pass) {
+        const int before = requests.delivered;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (requests.delivered == before) break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&requests);
 }
 
 }  // namespace orvel

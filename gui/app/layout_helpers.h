@@ -43,4 +43,8 @@ void box_place(QBoxLayout* box, QWidget* widget, QMargins margins = {},
 // Gives the widget a solid background of its own; its children inherit it.
 void set_background(QWidget* widget, const QColor& colour);
 
+// Lays out every widget whose layout is pending now, and the widgets that this in
+// turn changes, instead of waiting for the posted layout requests.
+void lay_out_now();
+
 }  // namespace orvel

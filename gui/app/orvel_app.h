@@ -48,7 +48,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -279,7 +278,8 @@ private:
     void _start_picker_holders(const CivilDate& start);
 
     // ---- Items pages -----------------------------------------------------------
-    QPointer<QScrollArea> all_items_canvas_;  // present while the all-items page is built
+    // What the all-items page keeps for the next entry; present while it is built.
+    QPointer<QObject> all_items_page_;
 
     // Entry `index` of an answer array, or "" past its end.
     static const std::string& _answer_at(const Answers& answers, std::size_t index);
@@ -296,8 +296,17 @@ private:
     // says whether it took it.
     void _answer_paged_by_keys(QWidget* page);
     bool _on_paged_key(QObject* target, const QKeyEvent* key);
-    // Builds one bordered row of the all-items page into `body`.
-    void _build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both);
+    // Builds one bordered row of the all-items page into `body`; returns its item
+    // label.
+    WrapLabel* _build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both);
+    // The Items page in the tab, where it has the layout and the columns now chosen,
+    // made to show what a page built now would show: the arrays, the current form's
+    // texts, at the item last shown. Returns whether there was such a page; where
+    // there was none the tab is built anew.
+    bool _show_again_items_all();
+    bool _show_again_items_paged();
+    // Starts the short timer that fits the question label to its card.
+    void _fit_question_soon();
 
     // ---- Font scaling and tooltip ----------------------------------------------
     QTimer* resize_timer_ = nullptr;  // the one rescale timer; _resize_job while pending

@@ -1,13 +1,20 @@
 #include "gui/app/style.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTransform>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -83,13 +90,150 @@ private:
     mutable std::vector<QPalette> palettes_;
 };
 
+// Qt's raster engine hands a fill of 96 spans or more that it cannot do as one
+// block to its thread pool, in slices of 64, and waits for them. A span is a run
+// of one line: a translucent or gradient fill, a stretched image or a line of
+// one pixel gives one per line it covers, and a translucent line along a line
+// one per pixel. On a busy machine waking the threads takes far longer than the
+// fill: entering an Items page spent most of its time so. This style draws the
+// long elements that Fusion paints so (the tab widget's frame around the page,
+// scroll bars, group boxes) one piece of their painted area at a time, each a
+// single rectangle at most 64 pixels long in the element's direction (32 across
+// a horizontal scroll bar), which the engine fills at once on this thread. They draw nothing
+// outside their rectangle, and the pixels are the same (where a piece cuts the faint edge of a
+// horizontal scroll bar's groove, one corner pixel may come out two units darker).
+class PiecesStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto draw = [&](QPainter* on) {
+            QProxyStyle::drawPrimitive(element, option, on, widget);
+        };
+        if (element == PE_FrameTabWidget) {
+            in_pieces(painter, option->rect, Qt::Vertical, Pieces::clipped, draw);
+        } else {
+            draw(painter);
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto draw = [&](QPainter* on) {
+            QProxyStyle::drawComplexControl(control, option, on, widget);
+        };
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control == CC_ScrollBar && slider != nullptr) {
+            // Fusion clips the groove's edge to a rectangle of its own, which would
+            // undo the piece's clip: each piece is drawn on an image of its size.
+            in_pieces(painter, option->rect, slider->orientation, Pieces::drawn_apart, draw);
+        } else if (control == CC_GroupBox) {
+            in_pieces(painter, option->rect, Qt::Vertical, Pieces::clipped, draw);
+        } else {
+            draw(painter);
+        }
+    }
+
+private:
+    // How long a piece may be along the element. The engine gathers the spans of
+    // the lines it draws one after another before it fills them, and a horizontal
+    // scroll bar draws two translucent lines along it: its pieces are shorter.
+    static constexpr int piece_length(Qt::Orientation along) {
+        return along == Qt::Vertical ? 64 : 32;
+    }
+
+    enum class Pieces {
+        clipped,     // each drawn on the painter, clipped to the piece
+        drawn_apart  // each drawn on an image of the piece, then onto the painter
+    };
+
+    // Runs `draw` once for each piece of the element's painted area, the pieces at
+    // most piece_length(along) long; once and whole where that area is one such
+    // piece, and within a piece.
+    template <typename Draw>
+    void in_pieces(QPainter* painter, const QRect& element, Qt::Orientation along, Pieces how,
+                   const Draw& draw) const {
+        std::optional<QRegion> area = in_piece_ ? std::nullopt : painted_area(painter);
+        if (area) *area &= element;
+        const bool down = along == Qt::Vertical;
+        const auto length = [down](const QRect& r) { return down ? r.height() : r.width(); };
+        const int most = piece_length(along);
+        const bool composes = painter->opacity() == 1.0 &&
+                              painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+        if (!area || (area->rectCount() <= 1 && length(area->boundingRect()) <= most) ||
+            (how == Pieces::drawn_apart && !composes)) {
+            draw(painter);
+            return;
+        }
+        in_piece_ = true;  // what the element draws through the style is in the piece
+        for (const QRect& part : *area) {
+            for (int start = 0; start < length(part); start += most) {
+                const int extent = std::min(most, length(part) - start);
+                const QRect piece =
+                    down ? QRect(part.left(), part.top() + start, part.width(), extent)
+                         : QRect(part.left() + start, part.top(), extent, part.height());
+                if (how == Pieces::clipped) {
+                    painter->save();
+                    painter->setClipRect(piece, Qt::IntersectClip);
+                    draw(painter);
+                    painter->restore();
+                } else {
+                    draw_apart(painter, piece, draw);
+                }
+            }
+        }
+        in_piece_ = false;
+    }
+
+    template <typename Draw>
+    static void draw_apart(QPainter* painter, const QRect& piece, const Draw& draw) {
+        QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter on_image(&image);
+            on_image.translate(-piece.topLeft());
+            on_image.setFont(painter->font());
+            on_image.setPen(painter->pen());
+            on_image.setBrush(painter->brush());
+            on_image.setRenderHints(painter->renderHints());
+            on_image.setLayoutDirection(painter->layoutDirection());
+            draw(&on_image);
+        }
+        painter->drawImage(piece.topLeft(), image);
+    }
+
+    // The area the painter paints, in its own coordinates; none where it cannot be
+    // told (another paint engine, a scaled or turned painter).
+    static std::optional<QRegion> painted_area(QPainter* painter) {
+        QPaintEngine* engine = painter->paintEngine();
+        const QTransform& to_device = painter->deviceTransform();
+        if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+            to_device.type() > QTransform::TxTranslate) {
+            return std::nullopt;
+        }
+        QRegion area = engine->systemClip();
+        if (area.isEmpty()) {
+            const QPaintDevice* device = painter->device();
+            area = QRect(0, 0, device->width(), device->height());
+        }
+        area.translate(-static_cast<int>(std::lround(to_device.dx())),
+                       -static_cast<int>(std::lround(to_device.dy())));
+        return area;
+    }
+
+    mutable bool in_piece_ = false;
+};
+
 }  // namespace
 
 QStyle* share_palettes(QStyle* base) { return new SharedPaletteStyle(base); }
 
+QStyle* draw_long_in_pieces(QStyle* base) { return new PiecesStyle(base); }
+
 QStyle* create_themed_style() {
     QStyle* fusion = QStyleFactory::create("Fusion");
-    return fusion == nullptr ? nullptr : share_palettes(fusion);
+    return fusion == nullptr ? nullptr : draw_long_in_pieces(share_palettes(fusion));
 }
 
 void use_themed_style() {

@@ -11,7 +11,14 @@ namespace orvel {
 // by pages that are built anew. Takes `base` over.
 QStyle* share_palettes(QStyle* base);
 
-// The themed style: Fusion with shared palettes. Null where Fusion is missing.
+// `base`, drawing its long elements (the tab widget's frame, scroll bars, group
+// boxes) one short piece at a time, so that Qt's raster engine fills them on the
+// painting thread instead of waiting for its thread pool. The pixels are the
+// same, but for a unit or two at a corner. Takes `base` over.
+QStyle* draw_long_in_pieces(QStyle* base);
+
+// The themed style: Fusion with shared palettes, its long elements drawn in
+// pieces. Null where Fusion is missing.
 QStyle* create_themed_style();
 
 // Switches the application to the themed style; where it is missing the current

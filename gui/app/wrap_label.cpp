@@ -2,11 +2,42 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QTextLine>
+#include <QTextOption>
+#include <QtMath>
 
 #include <algorithm>
 #include <limits>
 
 namespace orvel {
+namespace {
+
+struct Lines {
+    int count = 0;     // of the lines placed
+    qreal width = 0;   // of the widest of them
+    qreal height = 0;  // from the top of the first to the bottom of the last
+};
+
+// The lines of `layout` as Qt places them for a rectangle `room` pixels high (no
+// limit where `room` is negative): one below the other at whole pixels, with the
+// font's leading between them, and none after the one that fills the room.
+Lines place_lines(const QTextLayout& layout, qreal leading, qreal room) {
+    Lines lines;
+    qreal height = -leading;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        height = qCeil(height + leading);
+        height += line.ascent() + line.descent();
+        lines.width = std::max(lines.width, line.naturalTextWidth());
+        lines.count = i + 1;
+        if (room >= 0 && height >= room) break;
+    }
+    lines.height = height;
+    return lines;
+}
+
+}  // namespace
 
 WrapLabel::WrapLabel(const QString& text, int wrap_length, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
@@ -31,33 +62,109 @@ int WrapLabel::line_width() const {
 }
 
 void WrapLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) measured_text_ = QString();
+    if (event->type() == QEvent::FontChange) laid_text_ = QString();
     QLabel::changeEvent(event);
 }
 
-QSize WrapLabel::text_bounds(int max_width) const {
-    // A new text, a font change (which empties measured_text_) or a change of
-    // wrapping makes every kept answer stale.
-    if (measured_text_.isNull() || measured_wrap_ != wordWrap() || measured_text_ != text()) {
-        for (Measured& m : measured_) m = Measured{};
-        measured_text_ = text().isNull() ? QString("") : text();
-        measured_wrap_ = wordWrap();
+bool WrapLabel::lays_out_itself() const {
+    const QString& shown = text();
+    const QFont& f = font();
+    // Qt indents the text of a framed label with no indent of its own.
+    const bool indented = indent() > 0 || (indent() < 0 && frameWidth() > 0);
+    return wordWrap() && textFormat() == Qt::PlainText &&
+           alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && !indented && !shown.isEmpty() &&
+           !shown.isRightToLeft() && !shown.contains(u'\t') && !shown.contains(u'&') &&
+           !shown.contains(QChar(0x9c)) && !f.underline() && !f.overline() && !f.strikeOut();
+}
+
+const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
+    // A new text, a font change (which empties laid_text_) or a change of wrapping
+    // makes every kept layout stale.
+    if (laid_text_.isNull() || laid_wrap_ != wordWrap() || laid_text_ != text()) {
+        for (Laid& laid : laid_) laid = Laid{};
+        laid_text_ = text().isNull() ? QString("") : text();
+        laid_wrap_ = wordWrap();
     }
-    for (const Measured& m : measured_) {
-        if (m.max_width == max_width) return m.bounds;
+    for (const Laid& laid : laid_) {
+        if (laid.max_width == max_width) return laid;
     }
-    const QFontMetrics metrics(font());
-    const int flags = Qt::AlignLeft | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    const int limit = max_width > 0 ? max_width : std::numeric_limits<int>::max() / 4;
-    const QRect rect = metrics.boundingRect(QRect(0, 0, limit, 1 << 20), flags, text());
-    const QSize bounds(rect.width(), std::max(rect.height(), metrics.height()));
-    measured_[next_] = {max_width, bounds};
+
+    Laid& laid = laid_[next_];
     next_ = (next_ + 1) % KEPT;
-    return bounds;
+    laid = Laid{};
+    laid.max_width = max_width;
+    const QFontMetrics metrics(font());
+    const int limit = max_width > 0 ? max_width : std::numeric_limits<int>::max() / 4;
+    if (!lays_out_itself()) {
+        const int flags = Qt::AlignLeft | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect rect = metrics.boundingRect(QRect(0, 0, limit, 1 << 20), flags, text());
+        laid.bounds = QSize(rect.width(), std::max(rect.height(), metrics.height()));
+        return laid;
+    }
+
+    // Laid out as QPainter::drawText and QFontMetrics::boundingRect lay out a
+    // wrapped text, so that what is measured here is what Qt measures, and what is
+    // painted from it is what Qt's label paints.
+    QString shown = text();
+    shown.replace(u'\r', u' ');
+    shown.replace(u'\n', QChar::LineSeparator);
+    laid.layout = std::make_unique<QTextLayout>(shown, font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    laid.layout->setTextOption(option);
+    laid.layout->setCacheEnabled(true);
+    const qreal line_width = std::max<qreal>(0, limit);
+    laid.layout->beginLayout();
+    for (QTextLine line = laid.layout->createLine(); line.isValid();
+         line = laid.layout->createLine()) {
+        line.setLineWidth(line_width);
+    }
+    laid.layout->endLayout();
+    // Each line's place, as it is placed when painted into a rectangle of any height.
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal top = -leading;
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        QTextLine line = laid.layout->lineAt(i);
+        top = qCeil(top + leading);
+        line.setPosition(QPointF(0, top));
+        top += line.ascent() + line.descent();
+    }
+    const Lines lines = place_lines(*laid.layout, leading, -1);
+    const QRect rect = QRectF(0, 0, lines.width, lines.height).toAlignedRect();
+    laid.bounds = QSize(rect.width(), std::max(rect.height(), metrics.height()));
+    return laid;
+}
+
+void WrapLabel::paintEvent(QPaintEvent* event) {
+    if (!isEnabled() || !lays_out_itself()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Laid& laid = laid_out(room.width());
+    if (!laid.layout) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+
+    // As Qt's label places its text: centred in the room's height, clipped to the
+    // room where it does not fit.
+    const QRectF r(room);
+    const Lines lines = place_lines(*laid.layout, QFontMetricsF(font()).leading(), r.height());
+    const qreal top = r.y() + (r.height() - lines.height) / 2;
+    if (!r.contains(QRectF(r.x(), top, lines.width, lines.height))) {
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    for (int i = 0; i < lines.count; ++i)
+        laid.layout->lineAt(i).draw(&painter, QPointF(r.x(), top));
 }
 
 QSize WrapLabel::text_size(int max_width) const {
-    const QSize bounds = text_bounds(max_width);
+    const QSize bounds = laid_out(max_width).bounds;
     const QMargins m = contentsMargins();
     return {bounds.width() + m.left() + m.right() + 2 * margin(),
             bounds.height() + m.top() + m.bottom() + 2 * margin()};

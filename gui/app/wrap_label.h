@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QSize>
 #include <QString>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace orvel {
 
@@ -28,25 +31,36 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text broken into lines at one width, as Qt breaks and places a label's
+    // text, and the bounds it measures for it.
+    struct Laid {
+        int max_width = -1;
+        std::unique_ptr<QTextLayout> layout;  // none where Qt's own measuring serves
+        QSize bounds;
+    };
+
     QSize text_size(int max_width) const;
-    // The text's bounds at `max_width`; the last few are kept, since a layout asks
-    // for the same widths again and again and every answer shapes the whole text.
-    QSize text_bounds(int max_width) const;
+    // The text laid out at `max_width`; the last few are kept, since a layout asks
+    // for the same widths again and again, and a paint at a width measured before
+    // draws what was laid out then instead of breaking the text anew.
+    const Laid& laid_out(int max_width) const;
+    // Whether the text can be laid out here as Qt would lay it out: wrapping on, a
+    // plain text placed at the left, centred in height and not indented, written
+    // left to right, with nothing Qt treats apart (tabs, accelerator marks, length
+    // variants, a decorated font).
+    bool lays_out_itself() const;
     int line_width() const;  // the wrap length, or the width limit where it is smaller
     int wrap_length_ = 0;
     int width_limit_ = 0;
 
-    struct Measured {
-        int max_width = -1;
-        QSize bounds;
-    };
     static constexpr int KEPT = 4;
-    mutable Measured measured_[KEPT];
+    mutable Laid laid_[KEPT];
     mutable int next_ = 0;
-    mutable QString measured_text_;  // the text the kept bounds belong to
-    mutable bool measured_wrap_ = false;
+    mutable QString laid_text_;  // the text the kept layouts belong to
+    mutable bool laid_wrap_ = false;
 };
 
 }  // namespace orvel

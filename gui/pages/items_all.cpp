@@ -70,6 +70,8 @@ public:
         return -notches;
     }
 
+    void reset() { rest_ = 0; }
+
 private:
     int rest_ = 0;
 };
@@ -79,6 +81,36 @@ void scroll_by_units(QScrollArea* canvas, int units) {
     QScrollBar* bar = canvas->verticalScrollBar();
     bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
 }
+
+// The text of the item label of item `index`: its number, a full stop and the item.
+QString item_text(const ItemTexts& questions, std::size_t index) {
+    return QString::number(index + 1) + ". " + qtext(questions[index]);
+}
+
+// An item label wraps at `wrap_length`, and its column is as wide (or as
+// fit_item_column leaves it), so that the letter boxes of all rows stand in one
+// column.
+void set_item_wrap(WrapLabel* label, int wrap_length) {
+    label->set_wrap_length(wrap_length);
+    label->set_width_limit(0);
+    label->setMinimumWidth(wrap_length);
+    label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
+}
+
+// What the all-items page keeps so that the Items tab can show it again on the
+// next entry instead of building it anew, for as long as the test type asks for
+// the same columns. A child of the page, so that it goes with it.
+class AllItemsPage : public QObject {
+public:
+    AllItemsPage(QWidget* page, bool both_columns, int wrap)
+        : QObject(page), both(both_columns), wrap_length(wrap) {}
+
+    const bool both;  // the aided column is shown
+    int wrap_length;  // of the item labels
+    QScrollArea* canvas = nullptr;
+    std::vector<WrapLabel*> labels;  // in item order
+    WheelUnits wheel;                // what the wheel rule carries over between turns
+};
 
 // The drop-down list of a letter box shows each letter with its meaning
 // ("A  Always (99%)"), the meanings in one column; the box itself and its entries
@@ -275,7 +307,10 @@ void fit_item_column(QWidget* body, int view_width) {
                 label->set_width_limit(width);
                 label->setMinimumWidth(width);
             }
-            body->layout()->activate();
+            // The rows and then the body are laid out now, so that the body takes its
+            // new size at once: left to the posted layout requests, it would follow
+            // only after the next paint, and be painted again.
+            lay_out_now();
         }
     }
     body->resize(body->sizeHint());
@@ -482,11 +517,10 @@ void keep_focus_in_view(QScrollArea* canvas) {
 // consumed so that no widget under the pointer acts on it as well: a letter box
 // must never change its answer by the wheel. Other windows (the file dialogs, the
 // date picker) keep their wheel.
-void scroll_by_wheel(QWidget* page, QScrollArea* canvas, const QWidget* window) {
+void scroll_by_wheel(QWidget* page, QScrollArea* canvas, const QWidget* window, WheelUnits& units) {
     QPointer<QScrollArea> scrolled = canvas;
-    auto units = std::make_shared<WheelUnits>();
-    auto _on_mousewheel = [scrolled, units](QWheelEvent* wheel) {
-        if (scrolled) scroll_by_units(scrolled, units->take(wheel->angleDelta().y()));
+    auto _on_mousewheel = [scrolled, &units](QWheelEvent* wheel) {
+        if (scrolled) scroll_by_units(scrolled, units.take(wheel->angleDelta().y()));
         wheel->accept();
     };
     auto* wheel_rule =
@@ -506,6 +540,7 @@ void OrvelApp::show_items_all() {
     const bool both = test_type == TestType::both;
 
     const PageCard page = make_inset_card(bg_color, 20);
+    auto* kept = new AllItemsPage(page.outer, both, item_wrap_length(root));
     QGridLayout* grid = page.grid;
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(3, 1);
@@ -516,26 +551,66 @@ void OrvelApp::show_items_all() {
     grid_place(grid, headings, 2, 0, pad(0, 5, 0, 5), sticky::EastWest);
     QScrollArea* canvas = build_canvas();
     grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
-    all_items_canvas_ = canvas;
+    kept->canvas = canvas;
+    all_items_page_ = kept;
 
     QWidget* body = build_list_body();
     all_unaided_vars.clear();
     all_aided_vars.clear();
-    const int wrap_length = item_wrap_length(root);
     for (std::size_t i = 0; i < current_questions.size(); ++i) {
-        _build_all_items_row(body, i, wrap_length, both);
+        kept->labels.push_back(_build_all_items_row(body, i, kept->wrap_length, both));
     }
     chain_letter_boxes(body);
     canvas->setWidget(body);  // at its natural size, which the size rule keeps
     line_up_headings(headings, body);
     keep_body_fitted(canvas, body);
     keep_focus_in_view(canvas);
-    scroll_by_wheel(page.outer, canvas, root);
+    scroll_by_wheel(page.outer, canvas, root, kept->wheel);
 
     tab_items->layout()->addWidget(page.outer);
 }
 
-void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_length, bool both) {
+bool OrvelApp::_show_again_items_all() {
+    auto* kept = dynamic_cast<AllItemsPage*>(all_items_page_.data());
+    if (kept == nullptr || kept->both != (test_type == TestType::both) ||
+        kept->labels.size() != current_questions.size()) {
+        return false;
+    }
+    mode = Layout::all;
+
+    // As a page built now: the wrap length of the window's width, the current
+    // form's texts, the arrays' answers, scrolled to the top, and no box holding the
+    // keyboard focus (switching to the tab hands it the box it had last).
+    const int wrap_length = item_wrap_length(root);
+    if (kept->wrap_length != wrap_length) {
+        kept->wrap_length = wrap_length;
+        for (WrapLabel* label : kept->labels) set_item_wrap(label, wrap_length);
+    }
+    for (std::size_t i = 0; i < kept->labels.size(); ++i) {
+        kept->labels[i]->setText(item_text(current_questions, i));
+    }
+    auto show_answers = [](const std::vector<std::unique_ptr<Bound<QString>>>& holders,
+                           const Answers& answers) {
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            const QString answer = qtext(_answer_at(answers, i));
+            if (holders[i]->get() != answer) holders[i]->set(answer);
+        }
+    };
+    show_answers(all_unaided_vars, responses_unaided);
+    if (kept->both) show_answers(all_aided_vars, responses_aided);
+
+    if (QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && kept->canvas->isAncestorOf(focus)) {
+        focus->clearFocus();
+    }
+    kept->canvas->verticalScrollBar()->setValue(0);
+    kept->canvas->horizontalScrollBar()->setValue(0);
+    kept->wheel.reset();
+    return true;
+}
+
+WrapLabel* OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_length,
+                                          bool both) {
     QFrame* row = make_bordered_frame();
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -545,12 +620,9 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
     grid->setColumnStretch(2, 1);
 
     const QString number = QString::number(index + 1);
-    auto* label = new WrapLabel(number + ". " + qtext(current_questions[index]), wrap_length);
+    auto* label = new WrapLabel(item_text(current_questions, index));
     label->setObjectName(QString("item_label_%1").arg(index));
-    // Every item column is as wide as the wrap length (or as fit_item_column leaves
-    // it), so that the letter boxes of all rows stand in one column.
-    label->setMinimumWidth(wrap_length);
-    label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
+    set_item_wrap(label, wrap_length);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     font_label.apply(label);
     grid_place(grid, label, 0, 0, pad(8, 6, 10, 8), sticky::West);
@@ -576,18 +648,19 @@ void OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_l
 
     box_place(qobject_cast<QBoxLayout*>(body->layout()), row, pad(20, ROW_SPACE, 20, ROW_SPACE),
               sticky::EastWest);
+    return label;
 }
 
 // Every letter picked is already stored; the copy writes the same answers again.
-// It goes by the test type the page was built for (every rebuild clears the page
-// and reads `test_type` anew), so that a page without an aided column never writes
-// the aided array.
+// It goes by the columns the page shows, so that a page without an aided column
+// never writes the aided array.
 void OrvelApp::_copy_all_page_answers_to_arrays() {
-    if (!all_items_canvas_) return;  // no all-items page is built
+    auto* kept = dynamic_cast<AllItemsPage*>(all_items_page_.data());
+    if (kept == nullptr) return;  // no all-items page is built
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
         _store_answer(AnswerColumn::unaided, i, utf8(all_unaided_vars[i]->get()));
     }
-    if (test_type == TestType::both) {
+    if (kept->both) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
             _store_answer(AnswerColumn::aided, i, utf8(all_aided_vars[i]->get()));
         }

@@ -137,8 +137,12 @@ void OrvelApp::refresh_items_content() {
         responses_aided.resize(n, "");
     }
 
+    // The page already in the tab serves when it has the layout and the columns
+    // chosen now; it is shown with the arrays, as a page built now would be.
+    const bool all = layout_for_code(utf8(layout)) == Layout::all;
+    if (all ? _show_again_items_all() : _show_again_items_paged()) return;
     _clear_items_tab();
-    if (layout_for_code(utf8(layout)) == Layout::all) {
+    if (all) {
         show_items_all();
     } else {
         show_items_paged();
@@ -210,10 +214,24 @@ void OrvelApp::show_items_paged() {
     var_paged_aided->set(-1);
     load_current_question_into_ui();
     _store_paged_choices(card);
+    _fit_question_soon();
+}
 
+bool OrvelApp::_show_again_items_paged() {
+    const bool both = test_type == TestType::both;
+    if (!paged_card || !q_label || aided_radios.empty() == both) return false;
+    mode = Layout::paged;
+    var_paged_unaided->set(-1);
+    var_paged_aided->set(-1);
+    load_current_question_into_ui();
+    _fit_question_soon();
+    return true;
+}
+
+void OrvelApp::_fit_question_soon() {
     // Fits the question label once the card has its real width. The timer goes
     // with the card; a newer page starts its own.
-    QTimer::singleShot(FIT_QUESTION_DELAY_MS, card, [this] { _update_question_wrap(); });
+    QTimer::singleShot(FIT_QUESTION_DELAY_MS, paged_card, [this] { _update_question_wrap(); });
 }
 
 void OrvelApp::load_current_question_into_ui() {

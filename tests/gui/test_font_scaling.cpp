@@ -142,6 +142,45 @@ private slots:
         QCOMPARE(question->wrap_length(), card->width() - 80);
     }
 
+    // A rescale lays the whole window out before anything is painted again: when
+    // the posted layout requests come in afterwards, nothing moves or changes size.
+    void a_rescale_is_laid_out_at_once() {
+        AppFixture f;
+        f.choose("A", "all", "both");
+        f.select_tab(1);
+        QVERIFY(settle(f.app()));
+        QTest::qWait(50);
+        auto* timer = f.app().lifetime()->findChild<QTimer*>("resize_timer");
+        QVERIFY(timer != nullptr);
+        const QStringList names = {"all_items_body",   "item_label_0",    "item_label_17",
+                                   "unaided_letter_0", "aided_letter_17", "heading_aided",
+                                   "items_title"};
+        auto places = [&f, &names] {
+            QList<QRect> rects;
+            for (const QString& name : names) {
+                auto* widget = f.find<QWidget>(name);
+                rects << (widget ? QRect(widget->mapTo(&f.root(), QPoint()), widget->size())
+                                 : QRect());
+            }
+            return rects;
+        };
+        QList<QRect> at_rescale;
+        QObject::connect(timer, &QTimer::timeout, &f.root(), [&] {
+            if (f.app().font_label.size() == 26 && at_rescale.isEmpty()) at_rescale = places();
+        });
+        const QList<QRect> before = places();
+
+        f.root().resize(1900, 1300);
+        QTRY_VERIFY(!at_rescale.isEmpty());
+        QVERIFY(settle(f.app()));
+        QTest::qWait(100);
+        const QList<QRect> after = places();
+        QVERIFY(after != before);
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY2(after[i] == at_rescale[i], qPrintable(names[i]));
+        }
+    }
+
     void a_burst_of_resizes_gives_one_rescale() {
         AppFixture f;
         QVERIFY(settle(f.app()));

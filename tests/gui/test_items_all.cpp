@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -295,6 +296,155 @@ private slots:
         QCOMPARE(f.app().responses_aided, loaded);
     }
 
+    // The page stays built from one entry to the next while the test type asks for
+    // the same columns; each entry shows it as a page built anew would: the arrays
+    // as they are now, however they were changed since the last entry.
+    void each_entry_shows_the_arrays_as_they_are_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the arrays written while the page was hidden") << "arrays";
+        QTest::newRow("answered one item per page") << "paged";
+        QTest::newRow("a session opened") << "open";
+        QTest::newRow("New Session, then the choices made again") << "new";
+    }
+
+    void each_entry_shows_the_arrays_as_they_are() {
+        QFETCH(QString, change);
+        AppFixture f;
+        f.app().responses_unaided = answers({{0, "A"}, {4, "X"}});
+        f.app().responses_aided = answers({{0, "WWWWWWWW"}, {4, "B"}});
+        f.choose("A", "all", "both");
+        enter_items(f);
+        pick(letter_box(f, "unaided", 2), 5);
+        const QPointer<QComboBox> first_page = letter_box(f, "unaided", 0);
+
+        Answers unaided = answers({{1, "G"}, {4, "C"}});
+        Answers aided = answers({{0, "D"}, {17, "E"}});
+        if (change == "arrays") {
+            f.select_tab(0);
+            f.app().responses_unaided = unaided;
+            f.app().responses_aided = aided;
+        } else if (change == "paged") {
+            unaided = answers({{0, "A"}, {2, "F"}, {4, "X"}});
+            aided = answers({{0, "E"}, {4, "B"}});
+            f.app().var_layout.set("paged");
+            enter_items(f);  // at item 1
+            QTest::keyClick(f.find<QWidget>("aided_4"), Qt::Key_Space);
+            f.app().var_layout.set("all");
+        } else if (change == "open") {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("s.ORV");
+            {
+                AppFixture other;  // another session, saved
+                other.choose("A", "all", "both");
+                other.app().responses_unaided = unaided;
+                other.app().responses_aided = aided;
+                QVERIFY(save_as_and_read(other, path).record);
+            }
+            open_session(f, path);
+        } else if (change == "new") {
+            unaided = Answers(18, "");
+            aided = Answers(18, "");
+            discarding_changes(f, [&] { f.app().new_session(); });
+            f.choose("A", "all", "both");
+        }
+        enter_items(f);
+
+        QCOMPARE(f.app().responses_unaided, unaided);
+        QCOMPARE(f.app().responses_aided, aided);
+        for (int i = 0; i < 18; ++i) {
+            QCOMPARE(shown(letter_box(f, "unaided", i)), qtext(unaided[i]));
+            QCOMPARE(shown(letter_box(f, "aided", i)), qtext(aided[i]));
+            QCOMPARE(f.app().all_unaided_vars[i]->get(), qtext(unaided[i]));
+            QCOMPARE(f.app().all_aided_vars[i]->get(), qtext(aided[i]));
+        }
+        // A box that showed a text outside its list before shows its letter alone.
+        QCOMPARE(letter_box(f, "aided", 0)->sizeHint(), letter_box(f, "aided", 1)->sizeHint());
+        // Only the arrays' changes made while it was hidden leave the page as it was.
+        QCOMPARE(first_page.isNull(), change == "open" || change == "new" || change == "paged");
+        enter_results(f);
+        QCOMPARE(f.app().responses_unaided, unaided);
+        QCOMPARE(f.app().responses_aided, aided);
+    }
+
+    // A change of form between entries shows the other form's texts over the
+    // answers kept by position; a change of the test type adds or takes away the
+    // aided column and its heading, and the aided column shows the aided array.
+    void each_entry_shows_the_choices_as_they_are_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("test_type");
+        QTest::newRow("Form B") << "B"
+                                << "both";
+        QTest::newRow("unaided only") << "A"
+                                      << "unaided";
+        QTest::newRow("Form B, unaided only") << "B"
+                                              << "unaided";
+    }
+
+    void each_entry_shows_the_choices_as_they_are() {
+        QFETCH(QString, form);
+        QFETCH(QString, test_type);
+        AppFixture f;
+        const Answers unaided = answers({{3, "C"}});
+        const Answers aided = answers({{3, "F"}, {9, "A"}});
+        f.app().responses_unaided = unaided;
+        f.app().responses_aided = aided;
+        f.choose("A", "all", "both");
+        enter_items(f);
+
+        for (const QString& type : {test_type, QString("both")}) {
+            f.app().var_form.set(form);
+            f.app().var_test_type.set(type);
+            enter_items(f);
+            const bool both = type == "both";
+            const ItemTexts& items = form == "A" ? FORM_A_QUESTIONS : FORM_B_QUESTIONS;
+            QCOMPARE(f.find<QLabel>("heading_aided") != nullptr, both);
+            for (int i = 0; i < 18; ++i) {
+                QCOMPARE(f.find<QLabel>(QString("item_label_%1").arg(i))->text(),
+                         QString("%1. ").arg(i + 1) + qtext(items[i]));
+                QCOMPARE(shown(letter_box(f, "unaided", i)), qtext(unaided[i]));
+                QComboBox* box = letter_box(f, "aided", i);
+                QCOMPARE(box != nullptr, both);
+                if (box != nullptr) QCOMPARE(shown(box), qtext(aided[i]));
+            }
+            QVERIFY(f.app().current_questions == items);
+        }
+        QCOMPARE(f.app().responses_unaided, unaided);
+        QCOMPARE(f.app().responses_aided, aided);
+    }
+
+    // Each entry opens the page as it was built: scrolled to the top and the left,
+    // with no letter box holding the keyboard focus, and its labels wrapping at 70%
+    // of the window's width at the moment of the entry.
+    void each_entry_opens_at_the_top_with_the_wrap_of_the_window() {
+        AppFixture f;
+        f.root().resize(950, 650);
+        QTRY_COMPARE(f.root().width(), 950);
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QScrollArea* view = canvas(f);
+        QComboBox* box = letter_box(f, "aided", 15);
+        box->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(view->verticalScrollBar()->value() > 0);
+
+        f.select_tab(0);
+        f.root().resize(1200, 650);
+        QTRY_COMPARE(f.root().width(), 1200);
+        f.find<QWidget>("first_name_entry")->setFocus();
+        f.select_tab(1);
+        settle();
+
+        QCOMPARE(canvas(f), view);  // the same page, shown again
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == nullptr || !view->isAncestorOf(focus));
+        for (int i : {0, 17}) {
+            auto* label = dynamic_cast<WrapLabel*>(f.find<QLabel>(QString("item_label_%1").arg(i)));
+            QCOMPARE(label->wrap_length(), 840);
+        }
+        QTRY_VERIFY(view->widget()->width() <= view->viewport()->width());
+    }
+
     void a_short_aided_array_is_filled_up() {
         AppFixture f;
         f.app().responses_aided.assign(4, "F");
@@ -560,7 +710,7 @@ private slots:
 
         f.choose("A", "all", "both");
         enter_items(f);
-        enter_items(f);  // a second build replaces the rule, it does not add one
+        enter_items(f);  // a second entry leaves one rule, it does not add one
         QScrollBar* bar = canvas(f)->verticalScrollBar();
         const int step = canvas(f)->viewport()->height() / 10;
         turn_wheel(probe, 120);

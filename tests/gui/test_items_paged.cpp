@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -347,6 +348,55 @@ private slots:
         click(f.app().btn_prev);
         QCOMPARE(checked(f, "unaided"), 1);
         QCOMPARE(checked(f, "aided"), 3);
+    }
+
+    // The page stays built from one entry to the next while the test type asks for
+    // the same columns; each entry shows the item at the index with the arrays'
+    // answers as they are now, whatever the page showed before.
+    void each_entry_shows_the_arrays_as_they_are_data() {
+        QTest::addColumn<QString>("unaided");  // item 3's entries when the tab is entered again
+        QTest::addColumn<QString>("aided");
+        QTest::addColumn<int>("unaided_shown");  // the button checked, -1 for none
+        QTest::addColumn<int>("aided_shown");
+        QTest::newRow("answers taken away") << ""
+                                            << "" << -1 << -1;
+        QTest::newRow("other answers") << "G"
+                                       << "A" << 6 << 0;
+        QTest::newRow("not letters") << "x"
+                                     << "Z9" << -1 << -1;
+    }
+
+    void each_entry_shows_the_arrays_as_they_are() {
+        QFETCH(QString, unaided);
+        QFETCH(QString, aided);
+        QFETCH(int, unaided_shown);
+        QFETCH(int, aided_shown);
+        AppFixture f;
+        f.app().current_q_index = 2;
+        f.choose("A", "paged", "both");
+        enter_items(f);
+        choose(f, "unaided", 3);
+        choose(f, "aided", 4);
+        const QPointer<QFrame> card = f.app().paged_card;
+
+        f.select_tab(0);
+        f.app().responses_unaided[2] = unaided.toStdString();
+        f.app().responses_aided[2] = aided.toStdString();
+        f.app().var_form.set("B");
+        f.select_tab(1);
+        settle();
+
+        QCOMPARE(f.app().paged_card, card);  // the same page, shown again
+        QCOMPARE(f.app().q_label->text(), question_text(FORM_B_QUESTIONS, 2));
+        QCOMPARE(checked(f, "unaided"), unaided_shown);
+        QCOMPARE(checked(f, "aided"), aided_shown);
+        QCOMPARE(f.app().var_paged_unaided->get(), unaided_shown);
+        QCOMPARE(f.app().var_paged_aided->get(), aided_shown);
+        QVERIFY(f.find<QPushButton>("btn_prev")->isEnabled());
+        QCOMPARE(f.find<QPushButton>("btn_next")->text(), QString("Next ▶"));
+        // Showing the item stores nothing.
+        QCOMPARE(qtext(f.app().responses_unaided[2]), unaided);
+        QCOMPARE(qtext(f.app().responses_aided[2]), aided);
     }
 
     void a_stored_entry_that_is_not_a_letter_shows_nothing_data() {

@@ -1,12 +1,23 @@
 // The themed style draws widgets of equal colours with one palette, so that what it
-// keeps in the pixmap cache under the palette's key serves every page built anew.
+// keeps in the pixmap cache under the palette's key serves every page built anew;
+// and it draws long elements in pieces, with the same pixels.
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -37,6 +48,90 @@ void draw_page(QStyle* style, const QColor& colour) {
     box->grab();
 }
 
+// Fusion, noting the painter's clip each time it draws the tab widget's frame, a
+// scroll bar or a group box.
+class PieceClips : public QProxyStyle {
+public:
+    PieceClips() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameTabWidget) note(painter, option->rect);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        if (control == CC_ScrollBar || control == CC_GroupBox) note(painter, option->rect);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable std::vector<QRect> clips;
+
+private:
+    // What the element may paint of its rectangle: its clip, on its device.
+    void note(QPainter* painter, const QRect& element) const {
+        const QPaintDevice* device = painter->device();
+        QRect area = painter->deviceTransform().inverted().mapRect(
+                         QRect(0, 0, device->width(), device->height())) &
+                     element;
+        if (painter->hasClipping()) area &= painter->clipBoundingRect().toAlignedRect();
+        clips.push_back(area);
+    }
+};
+
+// `widget` drawn by `style` (the widget alone, its children keep theirs) over the
+// area `region`, or all of it.
+QImage drawn(QWidget* widget, QStyle* style, const QRegion& region) {
+    widget->setStyle(style);
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    widget->render(&image, QPoint(), region);
+    return image;
+}
+
+// The greatest difference of two images in any channel of any pixel.
+int greatest_difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 255;
+    int greatest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            greatest =
+                std::max({greatest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return greatest;
+}
+
+// The long elements of a page, each in a window of its own.
+std::unique_ptr<QWidget> long_element(const QString& kind) {
+    if (kind == "tab widget") {
+        auto tabs = std::make_unique<QTabWidget>();
+        auto* page = new QWidget;
+        auto* inside = new QFrame;  // an opaque page leaves only the frame's edges to paint
+        orvel::set_background(inside, QColor("#f7efe3"));
+        (new QVBoxLayout(page))->addWidget(inside);
+        page->layout()->setContentsMargins(0, 0, 0, 0);
+        tabs->addTab(page, "Items");
+        tabs->addTab(new QWidget, "Results");
+        tabs->resize(900, 600);
+        return tabs;
+    }
+    if (kind.endsWith("scroll bar")) {
+        const bool down = kind.startsWith("vertical");
+        auto bar = std::make_unique<QScrollBar>(down ? Qt::Vertical : Qt::Horizontal);
+        bar->setRange(0, 1000);
+        bar->setValue(300);
+        bar->resize(down ? QSize(16, 700) : QSize(870, 16));
+        return bar;
+    }
+    auto box = std::make_unique<QGroupBox>("Unaided");
+    auto* column = new QVBoxLayout(box.get());
+    for (int i = 0; i < 7; ++i) column->addWidget(new QRadioButton(QString("Answer %1").arg(i)));
+    box->resize(380, 420);
+    return box;
+}
+
 }  // namespace
 
 class StyleTest : public QObject {
@@ -59,6 +154,48 @@ private slots:
         draw_page(style.get(), QColor("#f7efe3"));
         QCOMPARE(keys->keys.size(), std::size_t{2});
         QVERIFY(keys->keys[0] != keys->keys[1]);
+    }
+
+    // Qt's raster engine hands long translucent or gradient fills to its thread
+    // pool; the pieces are short enough for it to fill them at once. Each piece
+    // must draw the pixels the whole element would, under any painted area.
+    void long_elements_draw_the_same_pixels_in_pieces_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("down");  // pieces cut across its height, else its width
+        // The greatest difference in a channel: where a piece cuts the faint edge of
+        // a horizontal scroll bar's groove, its first corner comes out two units
+        // darker.
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("tab widget frame") << "tab widget" << true << 0;
+        QTest::newRow("vertical scroll bar") << "vertical scroll bar" << true << 0;
+        QTest::newRow("horizontal scroll bar") << "horizontal scroll bar" << false << 2;
+        QTest::newRow("group box") << "group box" << true << 0;
+    }
+
+    void long_elements_draw_the_same_pixels_in_pieces() {
+        QFETCH(QString, kind);
+        QFETCH(bool, down);
+        QFETCH(int, tolerance);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        auto* clips = new PieceClips;
+        const std::unique_ptr<QStyle> pieces(orvel::draw_long_in_pieces(clips));
+        const std::unique_ptr<QWidget> widget = long_element(kind);
+        widget->show();  // laid out
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        const QRect all = widget->rect();
+        const QRegion scattered = QRegion(all) - QRegion(all.adjusted(3, 5, -40, -7)) +
+                                  QRegion(all.width() / 3, 2, all.width() / 4, all.height() / 2);
+        for (const QRegion& region : {QRegion(all), scattered}) {
+            clips->clips.clear();
+            const QImage in_pieces = drawn(widget.get(), pieces.get(), region);
+            const QImage whole = drawn(widget.get(), fusion.get(), region);
+            QVERIFY(greatest_difference(in_pieces, whole) <= tolerance);
+            QVERIFY(clips->clips.size() > 1);
+            for (const QRect& clip : clips->clips) {
+                QVERIFY2(down ? clip.height() <= 64 : clip.width() <= 32,
+                         qPrintable(QString("%1 x %2").arg(clip.width()).arg(clip.height())));
+            }
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 // Labels that wrap at a length in pixels.
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
 #include <QtTest>
 
 #include "gui/app/wrap_label.h"
@@ -61,6 +63,131 @@ private slots:
         QCOMPARE(label.sizeHint(), fresh.sizeHint());
         QCOMPARE(label.minimumSizeHint(), fresh.minimumSizeHint());
         QCOMPARE(label.heightForWidth(200), fresh.heightForWidth(200));
+    }
+
+    // The label paints its text from the lines it laid out when it measured it:
+    // what it paints must be what Qt's own label paints for the same text in the
+    // same space, taller or shorter than the text, at one size after another.
+    void paints_what_a_qt_label_paints_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("point_size");
+        QTest::addColumn<bool>("bold");
+        const QString item =
+            "7. You are talking with a friend in a quiet room and the radio "
+            "is playing in the next room; you follow what your friend says.";
+        QTest::newRow("an item, 13 points") << item << 13 << false;
+        QTest::newRow("an item, 26 points") << item << 26 << false;
+        QTest::newRow("bold, 11 points") << item << 11 << true;
+        QTest::newRow("one short line") << "Never (1%)" << 13 << false;
+        QTest::newRow("a line break")
+            << "First line\nsecond line, longer than the first" << 13 << false;
+        QTest::newRow("a word longer than the line")
+            << "Supercalifragilisticexpialidociouslylongwordthatwillnotfit and more" << 19 << false;
+        QTest::newRow("spaces at the ends") << "  spaced   out   words   " << 15 << false;
+    }
+
+    void paints_what_a_qt_label_paints() {
+        QFETCH(QString, text);
+        QFETCH(int, point_size);
+        QFETCH(bool, bold);
+        QFont font("Segoe UI", point_size);
+        font.setBold(bold);
+        WrapLabel label(text, 300);
+        label.setFont(font);
+        QLabel plain(text);
+        plain.setFont(font);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(true);
+        plain.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int margin : {0, 5}) {  // the text clipped to the space inside the margin
+            label.setMargin(margin);
+            plain.setMargin(margin);
+            const QSize hint = label.sizeHint();
+            for (const QSize size :
+                 {hint, hint + QSize(0, 37), QSize(hint.width(), hint.height() / 2),
+                  QSize(hint.width() * 2 / 3, hint.height() * 2), QSize(180, 90)}) {
+                label.heightForWidth(size.width());  // measured at that width first
+                label.resize(size);
+                plain.resize(size);
+                QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+            }
+        }
+        QFont larger = font;  // a rescale: laid out again at the new size
+        larger.setPointSize(point_size + 7);
+        label.setFont(larger);
+        plain.setFont(larger);
+        label.resize(label.sizeHint());
+        plain.resize(label.size());
+        QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+    }
+
+    // Where a label is set up otherwise than the program's labels are, or its text
+    // holds what Qt lays out apart, it still paints what Qt's label paints.
+    void paints_what_a_qt_label_paints_when_set_up_otherwise_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("setting");
+        const QString item =
+            "3. You hear the doorbell from another room while the "
+            "kettle is boiling and the television is on.";
+        QTest::newRow("a frame") << item << "frame";
+        QTest::newRow("an indent") << item << "indent";
+        QTest::newRow("centred") << item << "centred";
+        QTest::newRow("at the top") << item << "top";
+        QTest::newRow("a tab") << "Before\tafter, and then a few more words to wrap"
+                               << "";
+        QTest::newRow("an ampersand") << "Tom & Jerry, and a few more words to wrap the line"
+                                      << "";
+        QTest::newRow("right to left") << QString::fromUtf8(
+                                              "\u05e9\u05dc\u05d5\u05dd "
+                                              "\u05e2\u05d5\u05dc\u05dd")
+                                              .repeated(6)
+                                       << "";
+    }
+
+    void paints_what_a_qt_label_paints_when_set_up_otherwise() {
+        QFETCH(QString, text);
+        QFETCH(QString, setting);
+        WrapLabel label(text, 220);
+        QLabel plain(text);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(true);
+        plain.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (QLabel* each : {static_cast<QLabel*>(&label), &plain}) {
+            each->setFont(QFont("Segoe UI", 13));
+            if (setting == "frame") each->setFrameShape(QFrame::Box);
+            if (setting == "indent") each->setIndent(12);
+            if (setting == "centred") each->setAlignment(Qt::AlignCenter);
+            if (setting == "top") each->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        const QSize size = label.sizeHint() + QSize(0, 30);
+        label.heightForWidth(size.width());
+        label.resize(size);
+        plain.resize(size);
+        QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+    }
+
+    // The sizes it measures from its own lines are the sizes Qt measures.
+    void measures_what_qt_measures_data() { paints_what_a_qt_label_paints_data(); }
+
+    void measures_what_qt_measures() {
+        QFETCH(QString, text);
+        QFETCH(int, point_size);
+        QFETCH(bool, bold);
+        QFont font("Segoe UI", point_size);
+        font.setBold(bold);
+        WrapLabel label(text, 300);
+        label.setFont(font);
+        const QFontMetrics metrics(font);
+        for (int width : {300, 211, 90, 1}) {
+            const QRect bounds =
+                metrics.boundingRect(QRect(0, 0, width, 1 << 20),
+                                     Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap, text);
+            QCOMPARE(label.heightForWidth(width), std::max(bounds.height(), metrics.height()));
+        }
+        const QRect bounds = metrics.boundingRect(
+            QRect(0, 0, 300, 1 << 20), Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap, text);
+        QCOMPARE(label.sizeHint(),
+                 QSize(bounds.width(), std::max(bounds.height(), metrics.height())));
     }
 
     void no_wrap_length_keeps_one_line() {
