@@ -1,7 +1,8 @@
-// Entering the Items tab from the Patient tab, until the new page is painted: the
-// page is cleared and built again on every entry. Beside it: as many plain widgets
-// built into the tab in the same way, and for the all-items page the Tk build of
-// the same page (bench/reference/tk_pages.py).
+// Entering the Items tab from the Patient tab, until the page is painted: the page
+// built on the first entry is shown again with the arrays. Beside it: as many plain
+// widgets built into the tab in the same way, and for the all-items page the Tk
+// build of the same page (bench/reference/tk_pages.py). A row of its own gives the
+// entry that builds the all-items page anew, as after Open or New Session.
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -50,6 +51,17 @@ Side plain_widgets(const QString& layout, int x) {
             }};
 }
 
+// The program's all-items page built anew on the entry: the page in the tab goes
+// first, as opening a session or New Session drops it.
+Side program_page_built_anew(const std::shared_ptr<AppWindow>& window) {
+    return {"ORVEL", [window] {
+                window->raise();
+                window->select_tab(PATIENT_TAB);
+                window->app._clear_items_tab();
+                return window->select_tab(ITEMS_TAB);
+            }};
+}
+
 Side tk_page() {
     auto tk = std::make_shared<TkReference>();
     return {"Tk build of the page", [tk] {
@@ -67,6 +79,19 @@ ORVEL_ROW(entering_items_all,
                   [] {
                       auto window = std::make_shared<AppWindow>("all", 0);
                       return Pairing{program_page(window), {plain_widgets("all", 960), tk_page()}};
+                  },
+          });
+
+ORVEL_ROW(building_items_all,
+          {
+              .what = "entering Items, all items, \"both\", the page built anew, until painted",
+              .runs = 15,
+              .budgets = {},
+              .make =
+                  [] {
+                      auto window = std::make_shared<AppWindow>("all", 0);
+                      return Pairing{program_page_built_anew(window),
+                                     {plain_widgets("all", 960), tk_page()}};
                   },
           });
 

@@ -26,8 +26,10 @@ double resident_kib() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
-// One rebuild of the all-items page and one change of tab, to the next of the four.
+// One rebuild of the all-items page (as opening a session or New Session makes
+// it) and one change of tab, to the next of the four.
 void cycle(AppWindow& window) {
+    window.app._clear_items_tab();
     window.app.refresh_items_content();
     run_until_painted();
     QTabWidget* notebook = window.app.notebook;

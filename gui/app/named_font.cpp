@@ -12,7 +12,8 @@ NamedFont::NamedFont(const QString& family, int point_size, bool bold) : font_(f
 void NamedFont::apply(QWidget* widget) {
     widget->setFont(font_);
     widgets_.emplace_back(widget);
-    // Pages that are rebuilt on every visit leave dead entries behind.
+    // Pages that are built again (a new layout, an opened session, New Session)
+    // leave dead entries behind.
     if (widgets_.size() >= next_sweep_) {
         std::erase_if(widgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
         next_sweep_ = std::max<std::size_t>(64, widgets_.size() * 2);

@@ -46,13 +46,17 @@ WrapLabel::WrapLabel(const QString& text, int wrap_length, QWidget* parent) : QL
 }
 
 void WrapLabel::set_wrap_length(int pixels) {
-    wrap_length_ = std::max(0, pixels);
+    const int length = std::max(0, pixels);
+    if (length == wrap_length_ && wordWrap() == (length > 0)) return;
+    wrap_length_ = length;
     setWordWrap(wrap_length_ > 0);
     updateGeometry();
 }
 
 void WrapLabel::set_width_limit(int pixels) {
-    width_limit_ = std::max(0, pixels);
+    const int limit = std::max(0, pixels);
+    if (limit == width_limit_) return;
+    width_limit_ = limit;
     updateGeometry();
 }
 

@@ -1,4 +1,5 @@
-// The Items tab, rebuilt from the answer arrays on every entry, and its
+// The Items tab, which shows the answer arrays on every entry (its page is built
+// once for a layout and its columns, and shown again while they stay), and its
 // one-item-per-page layout.
 #include <QApplication>
 #include <QFrame>

@@ -86,7 +86,7 @@ private slots:
     }
 
     // Every page's text follows a rescale: pages built once at start, and the Items
-    // pages, which are rebuilt on every entry and come up at the current sizes.
+    // pages, which are built on entry and come up at the current sizes.
     void every_page_follows() {
         AppFixture f;
         f.choose("A", "paged", "both");
