@@ -8,6 +8,19 @@
 
 using orvel::WrapLabel;
 
+namespace {
+
+// The font of the current row of a table with the columns point_size and bold.
+QFont row_font() {
+    QFETCH(int, point_size);
+    QFETCH(bool, bold);
+    QFont font("Segoe UI", point_size);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace
+
 class WrapLabelTest : public QObject {
     Q_OBJECT
 
@@ -89,9 +102,7 @@ private slots:
     void paints_what_a_qt_label_paints() {
         QFETCH(QString, text);
         QFETCH(int, point_size);
-        QFETCH(bool, bold);
-        QFont font("Segoe UI", point_size);
-        font.setBold(bold);
+        const QFont font = row_font();
         WrapLabel label(text, 300);
         label.setFont(font);
         QLabel plain(text);
@@ -171,10 +182,7 @@ private slots:
 
     void measures_what_qt_measures() {
         QFETCH(QString, text);
-        QFETCH(int, point_size);
-        QFETCH(bool, bold);
-        QFont font("Segoe UI", point_size);
-        font.setBold(bold);
+        const QFont font = row_font();
         WrapLabel label(text, 300);
         label.setFont(font);
         const QFontMetrics metrics(font);
