@@ -19,21 +19,18 @@ struct Lines {
     qreal height = 0;  // from the top of the first to the bottom of the last
 };
 
-// The lines of `layout` as Qt places them for a rectangle `room` pixels high (no
-// limit where `room` is negative): one below the other at whole pixels, with the
-// font's leading between them, and none after the one that fills the room.
-Lines place_lines(const QTextLayout& layout, qreal leading, qreal room) {
+// The lines of `layout`, at the places laid_out gives them, that are painted in a
+// rectangle `room` pixels high (all of them where `room` is negative): Qt paints
+// none after the one that fills the room.
+Lines lines_within(const QTextLayout& layout, qreal room) {
     Lines lines;
-    qreal height = -leading;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        height = qCeil(height + leading);
-        height += line.ascent() + line.descent();
+        lines.height = line.y() + line.ascent() + line.descent();
         lines.width = std::max(lines.width, line.naturalTextWidth());
         lines.count = i + 1;
-        if (room >= 0 && height >= room) break;
+        if (room >= 0 && lines.height >= room) break;
     }
-    lines.height = height;
     return lines;
 }
 
@@ -125,7 +122,8 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
         line.setLineWidth(line_width);
     }
     laid.layout->endLayout();
-    // Each line's place, as it is placed when painted into a rectangle of any height.
+    // Each line's place as Qt places it: one below the other at whole pixels, with
+    // the font's leading between them.
     const qreal leading = QFontMetricsF(font()).leading();
     qreal top = -leading;
     for (int i = 0; i < laid.layout->lineCount(); ++i) {
@@ -134,7 +132,7 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
         line.setPosition(QPointF(0, top));
         top += line.ascent() + line.descent();
     }
-    const Lines lines = place_lines(*laid.layout, leading, -1);
+    const Lines lines = lines_within(*laid.layout, -1);
     const QRect rect = QRectF(0, 0, lines.width, lines.height).toAlignedRect();
     laid.bounds = QSize(rect.width(), std::max(rect.height(), metrics.height()));
     return laid;
@@ -158,7 +156,7 @@ void WrapLabel::paintEvent(QPaintEvent* event) {
     // As Qt's label places its text: centred in the room's height, clipped to the
     // room where it does not fit.
     const QRectF r(room);
-    const Lines lines = place_lines(*laid.layout, QFontMetricsF(font()).leading(), r.height());
+    const Lines lines = lines_within(*laid.layout, r.height());
     const qreal top = r.y() + (r.height() - lines.height) / 2;
     if (!r.contains(QRectF(r.x(), top, lines.width, lines.height))) {
         painter.setClipRect(r, Qt::IntersectClip);
