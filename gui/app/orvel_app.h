@@ -121,7 +121,7 @@ public:
     StoredScore global_benefit;
     std::optional<Layout> mode;           // layout of the Items page built last
     std::optional<QString> current_file;  // where Save writes without asking
-    std::optional<TestType> test_type;    // the test type read at the last rebuild
+    std::optional<TestType> test_type;    // read at the last entry to the Items tab
 
     // ---- Fields the pages add --------------------------------------------------
     QPointer<QFrame> paged_card;

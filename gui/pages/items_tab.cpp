@@ -128,8 +128,8 @@ void OrvelApp::refresh_items_content() {
 
     // Answers belong to positions, not to items: a change of form keeps them. An
     // unaided array of another length cannot be matched to the items and starts
-    // over; a short aided array (only an opened file can make one) is filled up
-    // with no answers so that no item reads or writes past its end.
+    // over; a short aided array is filled up with no answers so that no item reads
+    // or writes past its end.
     const std::size_t n = current_questions.size();
     if (responses_unaided.size() != n) {
         responses_unaided.assign(n, "");
@@ -222,8 +222,6 @@ bool OrvelApp::_show_again_items_paged() {
     const bool both = test_type == TestType::both;
     if (!paged_card || !q_label || aided_radios.empty() == both) return false;
     mode = Layout::paged;
-    var_paged_unaided->set(-1);
-    var_paged_aided->set(-1);
     load_current_question_into_ui();
     _fit_question_soon();
     return true;
