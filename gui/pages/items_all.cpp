@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "core/questionnaire/constants.h"
+#include "gui/app/answer_keys.h"
 #include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
@@ -238,11 +239,10 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        const auto others = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        const bool plain = others == Qt::NoModifier && holder_;
+        const bool plain = is_plain_key(*event) && holder_;
         const int key = event->key();
-        if (plain && key >= Qt::Key_A && key <= Qt::Key_G) {
-            holder_->set(qtext(LETTERS[static_cast<std::size_t>(key - Qt::Key_A)]));
+        if (const std::optional<std::size_t> answer = answer_position(*event); answer && holder_) {
+            holder_->set(qtext(LETTERS[*answer]));
             if (next_) next_->setFocus(Qt::TabFocusReason);
         } else if (plain && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
             holder_->set(QString());

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "core/questionnaire/constants.h"
+#include "gui/app/answer_keys.h"
 #include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
@@ -279,9 +280,7 @@ void OrvelApp::_answer_paged_by_keys(QWidget* page) {
 // the unaided column moves on to the aided one. Return presses the focused button,
 // or "Next ▶" from a column; Page Up presses "◀ Previous".
 bool OrvelApp::_on_paged_key(QObject* target, const QKeyEvent* key) {
-    if ((key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier) {
-        return false;
-    }
+    if (!is_plain_key(*key)) return false;
     const int code = key->key();
     if (code == Qt::Key_Return || code == Qt::Key_Enter) {
         QPushButton* button = target == btn_prev ? btn_prev : btn_next;
@@ -292,8 +291,9 @@ bool OrvelApp::_on_paged_key(QObject* target, const QKeyEvent* key) {
         if (btn_prev) btn_prev->click();  // does nothing while disabled, on the first item
         return true;
     }
-    if (code < Qt::Key_A || code > Qt::Key_G) return false;
-    const int position = code - Qt::Key_A;
+    const std::optional<std::size_t> answer = answer_position(*key);
+    if (!answer) return false;
+    const int position = static_cast<int>(*answer);
     if (holds(unaided_radios, target)) {
         var_paged_unaided->set(position);
         focus_column(aided_radios.empty() ? unaided_radios : aided_radios);
