@@ -75,6 +75,9 @@ private:
             option_ = const_cast<QStyleOption*>(option);
             own_ = option_->palette;
             option_->palette = *shared;
+            // The colour group (enabled, disabled, inactive) belongs to each palette
+            // object, not to its colours: the widget's own state stays.
+            option_->palette.setCurrentColorGroup(own_.currentColorGroup());
         }
         ~Shared() {
             if (option_ != nullptr) option_->palette = own_;

@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -154,6 +155,36 @@ private slots:
         draw_page(style.get(), QColor("#f7efe3"));
         QCOMPARE(keys->keys.size(), std::size_t{2});
         QVERIFY(keys->keys[0] != keys->keys[1]);
+    }
+
+    // A palette shared by widgets of equal colours still draws each widget in the
+    // colours of its own state: a disabled button greyed, an enabled one not,
+    // whichever of the two was drawn first.
+    void shared_palettes_keep_each_widgets_state_data() {
+        QTest::addColumn<bool>("disabled_first");
+        QTest::newRow("the enabled button first") << false;
+        QTest::newRow("the disabled button first") << true;
+    }
+
+    void shared_palettes_keep_each_widgets_state() {
+        QFETCH(bool, disabled_first);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        const std::unique_ptr<QStyle> shared(
+            orvel::share_palettes(QStyleFactory::create("Fusion")));
+        auto card = [](QStyle* style, bool disabled_first) {
+            QFrame frame;
+            orvel::set_background(&frame, Qt::white);
+            auto* column = new QVBoxLayout(&frame);
+            QPushButton* buttons[2] = {new QPushButton("Previous"), new QPushButton("Next")};
+            for (QPushButton* button : buttons) {
+                button->setStyle(style);
+                column->addWidget(button);
+            }
+            buttons[disabled_first ? 0 : 1]->setEnabled(false);
+            frame.resize(200, 90);
+            return frame.grab().toImage();
+        };
+        QCOMPARE(card(shared.get(), disabled_first), card(fusion.get(), disabled_first));
     }
 
     // Qt's raster engine hands long translucent or gradient fills to its thread
