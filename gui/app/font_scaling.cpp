@@ -56,7 +56,9 @@ void OrvelApp::_apply_resize() {
         // window was painted half laid out and painted again.
         lay_out_now();
     }
+    // The question wraps at the width its card has now, and is laid out at once too.
     _update_question_wrap();
+    lay_out_now();
 }
 
 }  // namespace orvel

@@ -144,17 +144,28 @@ private slots:
 
     // A rescale lays the whole window out before anything is painted again: when
     // the posted layout requests come in afterwards, nothing moves or changes size.
+    void a_rescale_is_laid_out_at_once_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all items")
+            << "all"
+            << QStringList{"all_items_body",  "item_label_0",  "item_label_17", "unaided_letter_0",
+                           "aided_letter_17", "heading_aided", "items_title"};
+        QTest::newRow("one item per page")
+            << "paged"
+            << QStringList{"paged_card", "q_label", "unaided_6", "aided_box", "btn_next"};
+    }
+
     void a_rescale_is_laid_out_at_once() {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, names);
         AppFixture f;
-        f.choose("A", "all", "both");
+        f.choose("A", layout, "both");
         f.select_tab(1);
         QVERIFY(settle(f.app()));
-        QTest::qWait(50);
+        QTest::qWait(100);  // the question fitted to its card
         auto* timer = f.app().lifetime()->findChild<QTimer*>("resize_timer");
         QVERIFY(timer != nullptr);
-        const QStringList names = {"all_items_body",   "item_label_0",    "item_label_17",
-                                   "unaided_letter_0", "aided_letter_17", "heading_aided",
-                                   "items_title"};
         auto places = [&f, &names] {
             QList<QRect> rects;
             for (const QString& name : names) {
