@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "gui/app/event_hook.h"
+
 namespace orvel {
 namespace {
 
@@ -19,18 +21,6 @@ QBoxLayout* margin_box(QWidget* widget, QMargins margins, Qt::Alignment align) {
     box->addWidget(widget, 0, align);
     return box;
 }
-
-// Counts the layout requests delivered while it is installed.
-class LayoutRequests : public QObject {
-public:
-    int delivered = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) ++delivered;
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -55,12 +45,16 @@ void lay_out_now() {
     // A layout that changes its widget's size posts a request to the widget's
     // parent, delivered only by the next pass: one pass for each level of nesting.
     constexpr int MOST_PASSES = 32;
-    LayoutRequests requests;
+    int delivered = 0;
+    EventHook requests(nullptr, [&delivered](QObject*, QEvent* event) {
+        if (event->type() == QEvent::LayoutRequest) ++delivered;
+        return false;
+    });
     QCoreApplication::instance()->installEventFilter(&requests);
     for (int pass = 0; pass < MOST_PASSES; ++pass) {
-        const int before = requests.delivered;
+        const int before = delivered;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (requests.delivered == before) break;
+        if (delivered == before) break;
     }
     QCoreApplication::instance()->removeEventFilter(&requests);
 }
