@@ -63,7 +63,7 @@ int WrapLabel::line_width() const {
 }
 
 void WrapLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) laid_text_ = QString();
+    if (event->type() == QEvent::FontChange) laid_stale_ = true;
     QLabel::changeEvent(event);
 }
 
@@ -79,11 +79,12 @@ bool WrapLabel::lays_out_itself() const {
 }
 
 const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
-    // A new text, a font change (which empties laid_text_) or a change of wrapping
-    // makes every kept layout stale.
-    if (laid_text_.isNull() || laid_wrap_ != wordWrap() || laid_text_ != text()) {
+    // A new text, a font change or a change of wrapping makes every kept layout
+    // stale.
+    if (laid_stale_ || laid_wrap_ != wordWrap() || laid_text_ != text()) {
         for (Laid& laid : laid_) laid = Laid{};
-        laid_text_ = text().isNull() ? QString("") : text();
+        laid_text_ = text();
+        laid_stale_ = false;
         laid_wrap_ = wordWrap();
     }
     for (const Laid& laid : laid_) {

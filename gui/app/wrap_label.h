@@ -59,7 +59,8 @@ private:
     static constexpr int KEPT = 4;
     mutable Laid laid_[KEPT];
     mutable int next_ = 0;
-    mutable QString laid_text_;  // the text the kept layouts belong to
+    mutable QString laid_text_;       // the text the kept layouts belong to
+    mutable bool laid_stale_ = true;  // the font changed since they were made
     mutable bool laid_wrap_ = false;
 };
 
