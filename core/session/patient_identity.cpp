@@ -1,16 +1,8 @@
 #include "core/session/patient_identity.h"
 
+#include "core/text/utf8.h"
+
 namespace orvel {
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 bool names_another_patient(const SessionRecord::Patient& held, const SessionRecord::Patient& ours) {
     auto differs = [](const std::string& theirs, const std::string& mine) {
@@ -22,13 +14,14 @@ bool names_another_patient(const SessionRecord::Patient& held, const SessionReco
 
 std::string patient_description(const SessionRecord::Patient& patient) {
     std::string names;
-    for (const std::string_view name : {trimmed(patient.first_name), trimmed(patient.last_name)}) {
+    for (const std::string_view name :
+         {trim_whitespace(patient.first_name), trim_whitespace(patient.last_name)}) {
         if (name.empty()) continue;
         if (!names.empty()) names += ' ';
         names += name;
     }
     std::string description = names.empty() ? "an unnamed patient" : names;
-    const std::string_view dob = trimmed(patient.dob);
+    const std::string_view dob = trim_whitespace(patient.dob);
     if (!dob.empty()) {
         description += " (born ";
         description += dob;

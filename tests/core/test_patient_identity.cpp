@@ -62,6 +62,9 @@ private slots:
         QTest::newRow("last name only") << QStringList{"", "Chen", ""} << QString("Chen");
         QTest::newRow("first name only, blanks around")
             << QStringList{" Li ", "  ", ""} << QString("Li");
+        QTest::newRow("no-break and ideographic spaces around")
+            << QStringList{"\u3000Li", "Chen\u00a0", "03/15/1950\u00a0"}
+            << QString("Li Chen (born 03/15/1950)");
         QTest::newRow("no name") << QStringList{"", "", "7/8/1960"}
                                  << QString("an unnamed patient (born 7/8/1960)");
         QTest::newRow("nothing") << QStringList{"", "", ""} << QString("an unnamed patient");
