@@ -5,8 +5,11 @@
 namespace orvel {
 
 bool names_another_patient(const SessionRecord::Patient& held, const SessionRecord::Patient& ours) {
-    auto differs = [](const std::string& theirs, const std::string& mine) {
-        return !theirs.empty() && theirs != mine;
+    // White space around a text is no part of it, as the question that names the
+    // two patients shows them.
+    auto differs = [](std::string_view theirs, std::string_view mine) {
+        const std::string_view held_text = trim_whitespace(theirs);
+        return !held_text.empty() && held_text != trim_whitespace(mine);
     };
     return differs(held.last_name, ours.last_name) || differs(held.first_name, ours.first_name) ||
            differs(held.dob, ours.dob);

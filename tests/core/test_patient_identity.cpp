@@ -40,6 +40,16 @@ private slots:
                                                << QStringList{"", "Chen", "3/15/1950"} << true;
         QTest::newRow("a name emptied")
             << QStringList{"Anna", "Chen", ""} << QStringList{"Anna", "", ""} << true;
+        QTest::newRow("blanks around, the same names")
+            << QStringList{"Anna ", " Chen", "03/15/1950\t"}
+            << QStringList{"Anna", "Chen", "03/15/1950"} << false;
+        QTest::newRow("blanks added since")
+            << QStringList{"Anna", "Chen", ""} << QStringList{" Anna\u00a0", "Chen ", ""} << false;
+        QTest::newRow("a file with blanks only names nobody")
+            << QStringList{"", " ", "\u3000"} << QStringList{"Jan", "van Dijk", "07/04/1962"}
+            << false;
+        QTest::newRow("blanks inside still count")
+            << QStringList{"Anna", "van Dijk", ""} << QStringList{"Anna", "vanDijk", ""} << true;
     }
 
     void another_patient() {
