@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes through the reading and checking of a session file.
 // A refusal must give a reason; whatever is accepted must be written in the
-// file's layout and read back to the same text, and its report must keep every
-// line inside the page.
+// file's layout and read back to the same text, and every line of its laid-out
+// report (the item pages, the Results page and every page's footer) must lie
+// between the margins.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,10 @@ bool printable_ascii_lines(const std::string& text) {
         if (byte >= 0x7F || (byte < 0x20 && c != '\n' && c != '\r')) return false;
     }
     return true;
+}
+
+double right_end(const orvel::PlacedLine& line) {
+    return line.x + orvel::text_width(orvel::to_winansi(line.text), line.size);
 }
 
 }  // namespace
@@ -42,10 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (orvel::session_text(*again.record) != text) __builtin_trap();
 
     const orvel::Form form = orvel::form_for_code(read.record->config.form);
-    for (const orvel::ReportLine& line : orvel::report_lines(*read.record, form.questions)) {
-        const double right =
-            orvel::REPORT_LEFT + orvel::text_width(orvel::to_winansi(line.text), line.size);
-        if (right > orvel::REPORT_RIGHT) __builtin_trap();
+    const orvel::Report report = orvel::lay_out_report(*read.record, form.questions);
+    // A footer's places are worked out from widths (the page number ends at the
+    // right margin), so they may miss a margin by a rounding error; the lines of a
+    // page may not.
+    for (const orvel::ReportPage& page : report.pages) {
+        for (const orvel::PlacedLine& line : page) {
+            if (line.x < orvel::REPORT_LEFT || right_end(line) > orvel::REPORT_RIGHT) {
+                __builtin_trap();
+            }
+        }
+    }
+    constexpr double rounding = 0.01;
+    for (const orvel::ReportPage& footer : report.footers) {
+        for (const orvel::PlacedLine& line : footer) {
+            if (line.x < orvel::REPORT_LEFT - rounding ||
+                right_end(line) > orvel::REPORT_RIGHT + rounding) {
+                __builtin_trap();
+            }
+        }
     }
     return 0;
 }

@@ -19,8 +19,9 @@ struct FileRead {
 // Reads the whole regular file at `path`, if it holds at most `max_bytes`. Never
 // blocks on a named pipe or a device: they, sockets and folders are refused with a
 // reason, decided on the opened file itself, so that swapping the file between a
-// check and the opening cannot block either. A file that grows while it is read is
-// refused as too large.
+// check and the opening cannot block either. A file that grows past `max_bytes`
+// while it is read is refused as too large; one that stays within it is read to
+// its end.
 FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes);
 
 // Writes a file in pieces without ever leaving a partial one in its place: the

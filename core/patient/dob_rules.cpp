@@ -1,7 +1,5 @@
 #include "core/patient/dob_rules.h"
 
-#include <algorithm>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -13,14 +11,6 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_nonzero_digit(char c) { return c >= '1' && c <= '9'; }
 int digit(char c) { return c - '0'; }
-
-// White space as Unicode counts it (the characters a user may paste around a date:
-// tabs, no-break spaces, ideographic spaces ...).
-bool is_whitespace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -85,22 +75,6 @@ std::optional<CivilDate> read_date_text(std::string_view text) {
     if (!month || !day || !year) return std::nullopt;
     if (*day > days_in_month(*year, *month)) return std::nullopt;
     return CivilDate{*year, *month, *day};
-}
-
-std::string_view trim_whitespace(std::string_view text) {
-    // The text is kept from the first character that is not white space to the end
-    // of the last one; an ill-formed byte is not white space.
-    std::size_t begin = text.size();
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const CodePoint c = code_point_at(text, i);
-        if (!c.well_formed || !is_whitespace(c.value)) {
-            begin = std::min(begin, i);
-            end = i + c.length;
-        }
-        i += c.length;
-    }
-    return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
 std::optional<CivilDate> accepted_dob(std::string_view text) {

@@ -20,9 +20,6 @@ namespace orvel {
 // The date picker starts from this reading of the entry.
 std::optional<CivilDate> read_date_text(std::string_view text);
 
-// `text` without the white space (Unicode, UTF-8 encoded) at its start and end.
-std::string_view trim_whitespace(std::string_view text);
-
 // The date of birth that the entry's check reads: white space around the text is
 // ignored (the entry keeps it). Nothing when the rest is not a date text.
 std::optional<CivilDate> accepted_dob(std::string_view text);

@@ -1,20 +1,15 @@
 #include "core/session/patient_identity.h"
 
+#include "core/text/utf8.h"
+
 namespace orvel {
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 bool names_another_patient(const SessionRecord::Patient& held, const SessionRecord::Patient& ours) {
-    auto differs = [](const std::string& theirs, const std::string& mine) {
-        return !theirs.empty() && theirs != mine;
+    // White space around a text is no part of it, as the question that names the
+    // two patients shows them.
+    auto differs = [](std::string_view theirs, std::string_view mine) {
+        const std::string_view held_text = trim_whitespace(theirs);
+        return !held_text.empty() && held_text != trim_whitespace(mine);
     };
     return differs(held.last_name, ours.last_name) || differs(held.first_name, ours.first_name) ||
            differs(held.dob, ours.dob);
@@ -22,13 +17,14 @@ bool names_another_patient(const SessionRecord::Patient& held, const SessionReco
 
 std::string patient_description(const SessionRecord::Patient& patient) {
     std::string names;
-    for (const std::string_view name : {trimmed(patient.first_name), trimmed(patient.last_name)}) {
+    for (const std::string_view name :
+         {trim_whitespace(patient.first_name), trim_whitespace(patient.last_name)}) {
         if (name.empty()) continue;
         if (!names.empty()) names += ' ';
         names += name;
     }
     std::string description = names.empty() ? "an unnamed patient" : names;
-    const std::string_view dob = trimmed(patient.dob);
+    const std::string_view dob = trim_whitespace(patient.dob);
     if (!dob.empty()) {
         description += " (born ";
         description += dob;

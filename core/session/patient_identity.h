@@ -9,8 +9,9 @@
 namespace orvel {
 
 // Whether `held` names another patient than `ours`: its last name, first name or
-// date of birth is filled in and is not the same text in `ours`. A session with
-// none of the three filled in names nobody.
+// date of birth is filled in and is not the same text in `ours`, white space around
+// either text left aside. A session with none of the three filled in (or only white
+// space) names nobody.
 bool names_another_patient(const SessionRecord::Patient& held, const SessionRecord::Patient& ours);
 
 // "Anna Müller (born 03/15/1950)": the names that are filled in, or "an unnamed

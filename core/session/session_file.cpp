@@ -222,17 +222,16 @@ std::string unchecked_text(const Json& object, std::string_view key) {
 
 // The entries of a list of answers as the file is read, kept beside the parsed
 // file: how many there are up to the first entry that is no text, that entry's
-// kind, and the texts of no more of them than a session holds (a file may list a
-// great many, which are counted, not kept).
+// kind, and the texts of no more of them than a session holds, one per item of the
+// form (a file may list a great many, which are counted, not kept).
 struct AnswerList {
-    static constexpr std::size_t KEPT = 18;  // one answer per item of either form
     std::vector<std::string> texts;
     std::size_t count = 0;
     std::optional<Json::value_t> misfit;  // the kind of entry number count + 1
 
     void add(std::string&& text) {
         if (misfit) return;
-        if (texts.size() < KEPT) texts.push_back(std::move(text));
+        if (texts.size() < FORM_A_QUESTIONS.size()) texts.push_back(std::move(text));
         ++count;
     }
     void add_other(Json::value_t kind) {

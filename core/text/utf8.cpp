@@ -1,6 +1,19 @@
 #include "core/text/utf8.h"
 
+#include <algorithm>
+
 namespace orvel {
+namespace {
+
+// White space as Unicode counts it (the characters a user may paste around a date
+// or a name: tabs, no-break spaces, ideographic spaces ...).
+bool is_whitespace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
 
 CodePoint code_point_at(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -74,6 +87,22 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
         i += c.length;
     }
     return std::nullopt;
+}
+
+std::string_view trim_whitespace(std::string_view text) {
+    // The text is kept from the first character that is not white space to the end
+    // of the last one; an ill-formed byte is not white space.
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const CodePoint c = code_point_at(text, i);
+        if (!c.well_formed || !is_whitespace(c.value)) {
+            begin = std::min(begin, i);
+            end = i + c.length;
+        }
+        i += c.length;
+    }
+    return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
 }  // namespace orvel

@@ -31,4 +31,7 @@ std::string encode_utf8(std::u32string_view text);
 // The offset of the first byte that does not belong to well-formed UTF-8.
 std::optional<std::size_t> first_invalid_utf8(std::string_view text);
 
+// `text` without the white space (Unicode, UTF-8 encoded) at its start and end.
+std::string_view trim_whitespace(std::string_view text);
+
 }  // namespace orvel

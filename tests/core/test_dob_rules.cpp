@@ -150,15 +150,6 @@ private slots:
         if (readable) QCOMPARE(*read, date);
     }
 
-    void trimming_stops_at_the_text() {
-        QCOMPARE(trim_whitespace(" \t a b \r\n"), std::string_view("a b"));
-        QCOMPARE(trim_whitespace(utf8(QString::fromUtf8("\u2003\u00e9\u2003"))),
-                 utf8(QString::fromUtf8("\u00e9")));
-        // Bytes that are no UTF-8 are kept, not read past.
-        QCOMPARE(trim_whitespace("\xa0x\xc2"), std::string_view("\xa0x\xc2"));
-        QCOMPARE(trim_whitespace(""), std::string_view());
-    }
-
     void not_after_today_includes_today() {
         QVERIFY(not_after(TODAY, TODAY));
         QVERIFY(not_after(CivilDate{2026, 11, 30}, TODAY));

@@ -40,6 +40,16 @@ private slots:
                                                << QStringList{"", "Chen", "3/15/1950"} << true;
         QTest::newRow("a name emptied")
             << QStringList{"Anna", "Chen", ""} << QStringList{"Anna", "", ""} << true;
+        QTest::newRow("blanks around, the same names")
+            << QStringList{"Anna ", " Chen", "03/15/1950\t"}
+            << QStringList{"Anna", "Chen", "03/15/1950"} << false;
+        QTest::newRow("blanks added since")
+            << QStringList{"Anna", "Chen", ""} << QStringList{" Anna\u00a0", "Chen ", ""} << false;
+        QTest::newRow("a file with blanks only names nobody")
+            << QStringList{"", " ", "\u3000"} << QStringList{"Jan", "van Dijk", "07/04/1962"}
+            << false;
+        QTest::newRow("blanks inside still count")
+            << QStringList{"Anna", "van Dijk", ""} << QStringList{"Anna", "vanDijk", ""} << true;
     }
 
     void another_patient() {
@@ -62,6 +72,9 @@ private slots:
         QTest::newRow("last name only") << QStringList{"", "Chen", ""} << QString("Chen");
         QTest::newRow("first name only, blanks around")
             << QStringList{" Li ", "  ", ""} << QString("Li");
+        QTest::newRow("no-break and ideographic spaces around")
+            << QStringList{"\u3000Li", "Chen\u00a0", "03/15/1950\u00a0"}
+            << QString("Li Chen (born 03/15/1950)");
         QTest::newRow("no name") << QStringList{"", "", "7/8/1960"}
                                  << QString("an unnamed patient (born 7/8/1960)");
         QTest::newRow("nothing") << QStringList{"", "", ""} << QString("an unnamed patient");

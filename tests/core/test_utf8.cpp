@@ -1,5 +1,5 @@
 // UTF-8 read as code points, as the session file, the report and the date check
-// read it.
+// read it, and trimmed of white space as the date check and the patient's names are.
 #include <QtTest>
 
 #include "core/text/utf8.h"
@@ -49,6 +49,14 @@ private slots:
                  std::optional<std::size_t>());
         const std::u32string round = {U'a', 0xE9, 0x2019, 0x1F4C5};
         QCOMPARE(decode_utf8(encode_utf8(round)), round);
+    }
+
+    void trimming_stops_at_the_text() {
+        QCOMPARE(trim_whitespace(" \t a b \r\n"), std::string_view("a b"));
+        QCOMPARE(trim_whitespace("\u2003\u00e9\u2003"), std::string_view("\u00e9"));
+        // Bytes that are no UTF-8 are kept, not read past.
+        QCOMPARE(trim_whitespace("\xa0x\xc2"), std::string_view("\xa0x\xc2"));
+        QCOMPARE(trim_whitespace(""), std::string_view());
     }
 };
 
