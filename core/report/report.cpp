@@ -217,6 +217,8 @@ std::vector<std::string> fitted_lines(std::string_view text, double size, std::s
         prefix = CONTINUATION;
         used = continuation;
         start = next;
+        // A break at the text's last blank leaves nothing for another line.
+        if (start == chars.size()) return lines;
         first_break = start + 1;
     }
 }
