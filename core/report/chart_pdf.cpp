@@ -3,7 +3,6 @@
 #ifdef ORVEL_WITH_PDF
 
 #include <string>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
