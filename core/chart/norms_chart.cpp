@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/report/helvetica_metrics.h"
-#include "core/report/report.h"
 
 namespace orvel {
 namespace {
@@ -105,7 +104,7 @@ std::string number_text(double value) {
 }
 
 double width_estimate(std::string_view text, double size) {
-    return text_width(to_winansi(text), size * EM_LINES);
+    return utf8_text_width(text, size * EM_LINES);
 }
 
 ChartRow make_row(const Norms& norms, double value, const Figure& figure, double top) {

@@ -12,9 +12,6 @@
 namespace orvel {
 namespace {
 
-// Helvetica's capital letters stand this high, in thousandths of the font size.
-constexpr double HELVETICA_CAP_HEIGHT = 718;
-
 PdfColour pdf_colour(const ChartColour& c) {
     return {c.red / 255.0, c.green / 255.0, c.blue / 255.0};
 }
