@@ -53,11 +53,6 @@ constexpr double CHART_ABOVE_BASELINE = 9;
 constexpr int CHART_BELOW = 10;
 constexpr double FOOTER_SPACE = 12;  // between the footer's parts, at least
 
-std::optional<double> number_of(const StoredScore& score) {
-    if (!score) return std::nullopt;
-    return score->as_double();
-}
-
 std::size_t answered_in(const std::optional<std::vector<std::string>>& answers) {
     return answers ? answered_count(*answers) : 0;
 }
@@ -175,13 +170,9 @@ std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemText
 
 ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t items) {
     const TestType type = test_type_for_code(record.config.test_type);
-    const bool both = type == TestType::both;
-    // As on the Results tab: an unaided-only test has no aided score and no benefit.
-    GlobalScores scores{number_of(record.scores.global_unaided), std::nullopt, std::nullopt};
-    if (both) {
-        scores.aided = number_of(record.scores.global_aided);
-        scores.benefit = number_of(record.scores.global_benefit);
-    }
+    const GlobalScores scores{score_number(record.scores.global_unaided),
+                              score_number(record.scores.global_aided),
+                              score_number(record.scores.global_benefit)};
     const InterpretationFigures figures = interpretation_figures(scores, type);
     const ResultsTexts texts = results_texts(scores, figures, type);
 
@@ -193,10 +184,9 @@ ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t ite
         add_fitted(lines, "", texts.aided->aided_value, VALUE_SIZE);
         add_fitted(lines, "", texts.aided->benefit_value, VALUE_SIZE);
     }
-    std::optional<std::size_t> aided_answered;
-    if (both) aided_answered = answered_in(record.responses_aided);
     add_fitted(lines, "",
-               answered_items_text(answered_in(record.responses_unaided), aided_answered, items),
+               answered_items_text(answered_in(record.responses_unaided),
+                                   answered_in(record.responses_aided), type, items),
                NOTE_SIZE, 12);
     add_fitted(lines, "", "");
     add_fitted(lines, "", texts.unaided_interpretation, VALUE_SIZE, SENTENCE_GAP);
