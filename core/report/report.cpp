@@ -196,14 +196,12 @@ ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t ite
     }
 
     page.chart = norms_chart(scores, figures);
+    add_fitted(lines, "", "");
     if (!page.chart.empty()) {
-        add_fitted(lines, "", "");
         add_fitted(lines, "Scores against the norms", "", 12, 18);
         const double height = page.chart.height * REPORT_CHART_LINE;
         page.chart_line = lines.size();
         lines.push_back({"", 10, static_cast<int>(std::ceil(height)) + CHART_BELOW});
-    } else {
-        add_fitted(lines, "", "");
     }
 
     const std::string note = citation_note_text();
