@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/report/helvetica_metrics.h"
-#include "core/report/report.h"
 
 namespace orvel {
 namespace {
@@ -46,7 +45,7 @@ constexpr double EM_LINES = 0.9;
 struct Norms {
     ChartColumn column;
     const char* name;
-    const char* better;  // which way is better
+    bool lower_better;  // a lower score is better, else a higher one
     const std::vector<int>& anchors;
     const std::vector<int>& percentiles;
     double scale_from;
@@ -54,18 +53,28 @@ struct Norms {
 };
 
 const Norms& norms_of(ChartColumn column) {
-    static const Norms unaided{
-        ChartColumn::unaided, "Unaided", "lower is better", UNAIDED_ANCHORS, UNAIDED_PCTS, 0, 100};
-    static const Norms aided{
-        ChartColumn::aided, "Aided", "lower is better", AIDED_ANCHORS, AIDED_PCTS, 0, 100};
+    static const Norms unaided{.column = ChartColumn::unaided,
+                               .name = "Unaided",
+                               .lower_better = true,
+                               .anchors = UNAIDED_ANCHORS,
+                               .percentiles = UNAIDED_PCTS,
+                               .scale_from = 0,
+                               .scale_to = 100};
+    static const Norms aided{.column = ChartColumn::aided,
+                             .name = "Aided",
+                             .lower_better = true,
+                             .anchors = AIDED_ANCHORS,
+                             .percentiles = AIDED_PCTS,
+                             .scale_from = 0,
+                             .scale_to = 100};
     // The benefit's scale runs over the range of its norms (5th to 95th percentile).
-    static const Norms benefit{ChartColumn::benefit,
-                               "Benefit",
-                               "higher is better",
-                               BENEFIT_ANCHORS,
-                               BENEFIT_PCTS,
-                               static_cast<double>(BENEFIT_ANCHORS.front()),
-                               static_cast<double>(BENEFIT_ANCHORS.back())};
+    static const Norms benefit{.column = ChartColumn::benefit,
+                               .name = "Benefit",
+                               .lower_better = false,
+                               .anchors = BENEFIT_ANCHORS,
+                               .percentiles = BENEFIT_PCTS,
+                               .scale_from = static_cast<double>(BENEFIT_ANCHORS.front()),
+                               .scale_to = static_cast<double>(BENEFIT_ANCHORS.back())};
     switch (column) {
         case ChartColumn::unaided:
             return unaided;
@@ -92,6 +101,10 @@ double score_at(const Norms& norms, double percentile) {
     return a.back();
 }
 
+const char* better_text(const Norms& norms) {
+    return norms.lower_better ? "lower is better" : "higher is better";
+}
+
 double share_of(const Norms& norms, double value) {
     return (value - norms.scale_from) / (norms.scale_to - norms.scale_from);
 }
@@ -105,7 +118,7 @@ std::string number_text(double value) {
 }
 
 double width_estimate(std::string_view text, double size) {
-    return text_width(to_winansi(text), size * EM_LINES);
+    return utf8_text_width(text, size * EM_LINES);
 }
 
 ChartRow make_row(const Norms& norms, double value, const Figure& figure, double top) {
@@ -204,11 +217,11 @@ void add_row_shapes(std::vector<ChartShape>& shapes, const ChartRow& row) {
     // along the scale to the better end.
     const ChartSpan name_room{NORMS_SCALE_LEFT.x, NORMS_SCALE_LEFT.dx - 0.8};
     shapes.emplace_back(text(norms.name, {0, 0, bar_y}, TextAnchor::left, 1, TEXT, name_room));
-    const bool lower_better = row.column != ChartColumn::benefit;
-    shapes.emplace_back(pointer({0, POINTER_HALF, ticks_y}, POINTER_HALF, lower_better, MUTED));
-    const ChartSpan hint_room{name_room.x, name_room.dx - HINT_INDENT};
     shapes.emplace_back(
-        text(norms.better, {0, HINT_INDENT, ticks_y}, TextAnchor::left, SMALL, MUTED, hint_room));
+        pointer({0, POINTER_HALF, ticks_y}, POINTER_HALF, norms.lower_better, MUTED));
+    const ChartSpan hint_room{name_room.x, name_room.dx - HINT_INDENT};
+    shapes.emplace_back(text(better_text(norms), {0, HINT_INDENT, ticks_y}, TextAnchor::left, SMALL,
+                             MUTED, hint_room));
 
     // The scale's ends and the scores at the 20th, 50th and 80th percentiles.
     shapes.emplace_back(short_text(number_text(row.scale_from) + "%", at(0, 0, ticks_y),
@@ -261,7 +274,7 @@ void add_key(std::vector<ChartShape>& shapes) {
 }
 
 std::string row_description(const ChartRow& row, const Norms& norms) {
-    std::string out = std::string(norms.name) + ": " + row.label + " (" + norms.better + ").";
+    std::string out = std::string(norms.name) + ": " + row.label + " (" + better_text(norms) + ").";
     out += " Norms: " + number_text(score_at(norms, 20)) + "% at the 20th percentile, ";
     out += number_text(score_at(norms, 50)) + "% at the 50th, ";
     out += number_text(score_at(norms, 80)) + "% at the 80th.";

@@ -26,6 +26,12 @@ struct ScoreValue {
 
 using StoredScore = std::optional<ScoreValue>;
 
+// The stored score as a number, or none without a score.
+inline std::optional<double> score_number(const StoredScore& score) {
+    if (!score) return std::nullopt;
+    return score->as_double();
+}
+
 // The shortest decimal text that reads back to the same double, with at least one
 // digit after the point: 50.0, 60.27777777777778, -3.5. Very large or very small
 // magnitudes use an exponent (1e+16, 1e-05).

@@ -3,7 +3,6 @@
 #ifdef ORVEL_WITH_PDF
 
 #include <string>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -12,9 +11,6 @@
 
 namespace orvel {
 namespace {
-
-// Helvetica's capital letters stand this high, in thousandths of the font size.
-constexpr double HELVETICA_CAP_HEIGHT = 718;
 
 PdfColour pdf_colour(const ChartColour& c) {
     return {c.red / 255.0, c.green / 255.0, c.blue / 255.0};

@@ -1,7 +1,6 @@
 #include "core/report/report.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 
@@ -16,82 +15,6 @@
 
 namespace orvel {
 namespace {
-
-// WinAnsi bytes 0x80 to 0x9F; the rest of 0xA0 to 0xFF is Latin-1 itself. Zero
-// marks the five codes WinAnsi leaves unused.
-constexpr std::array<char32_t, 32> WINANSI_80_9F = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       //
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// Base letters of the Latin letters outside WinAnsi, by code point; '?' where a
-// letter has none. Letters that WinAnsi holds (Œ, Š, Ÿ, Ž, ƒ ...) never get here.
-constexpr std::u32string_view LATIN_EXTENDED_A =  // U+0100 to U+017F
-    U"AaAaAaCcCcCcCcDd"
-    U"DdEeEeEeEeEeGgGg"
-    U"GgGgHhHhIiIiIiIi"
-    U"Ii??JjKkkLlLlLlL"
-    U"lLlNnNnNnnNnOoOo"
-    U"OoOoRrRrRrSsSsSs"
-    U"SsTtTtTtUuUuUuUu"
-    U"UuUuWwYyYZzZzZzs";
-
-constexpr std::u32string_view LATIN_EXTENDED_B =  // U+0180 to U+024F
-    U"bBBb???CcDDDd???"
-    U"?FfG???IKkl??NnO"
-    U"Oo??Pp?????tTtTU"
-    U"u?VYyZz?????????"
-    U"?????????????AaI"
-    U"iOoUuUuUuUuUu?Aa"
-    U"Aa\u00C6\u00E6GgGgKkOoOo??"
-    U"j???Gg??NnAa\u00C6\u00E6\u00D8\u00F8"
-    U"AaAaEeEeIiIiOoOo"
-    U"RrRrUuUuSsTt??Hh"
-    U"Nd??ZzAaEeOoOoOo"
-    U"OoYylntj??ACcLTs"
-    U"z??BU?EeJjQqRrYy";
-
-// U+1E00 to U+1E95 and U+1EA0 to U+1EF9 come in capital and small pairs; one
-// capital base letter per pair.
-constexpr std::string_view LATIN_ADDITIONAL_1E00 =
-    "ABBBCDDDDDEEEEEFGHHHHHIIKKKLLLLMMMNNNNOOOOPPRRRRSSSSSTTTTUUUUUVVWWWWWXXYZZZ";
-constexpr std::string_view LATIN_ADDITIONAL_1EA0 = "AAAAAAAAAAAAEEEEEEEEIIOOOOOOOOOOOOUUUUUUUYYYY";
-
-static_assert(LATIN_EXTENDED_A.size() == 0x180 - 0x100);
-static_assert(LATIN_EXTENDED_B.size() == 0x250 - 0x180);
-static_assert(LATIN_ADDITIONAL_1E00.size() * 2 == 0x1E96 - 0x1E00);
-static_assert(LATIN_ADDITIONAL_1EA0.size() * 2 == 0x1EFA - 0x1EA0);
-
-char32_t lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
-
-std::optional<char32_t> base_letter(char32_t c) {
-    char32_t base = U'?';
-    if (c >= 0x0100 && c < 0x0100 + LATIN_EXTENDED_A.size()) {
-        base = LATIN_EXTENDED_A[c - 0x0100];
-    } else if (c >= 0x0180 && c < 0x0180 + LATIN_EXTENDED_B.size()) {
-        base = LATIN_EXTENDED_B[c - 0x0180];
-    } else if (c >= 0x1E00 && c < 0x1E00 + 2 * LATIN_ADDITIONAL_1E00.size()) {
-        base = static_cast<unsigned char>(LATIN_ADDITIONAL_1E00[(c - 0x1E00) / 2]);
-        if (c % 2 == 1) base = lower(base);
-    } else if (c >= 0x1EA0 && c < 0x1EA0 + 2 * LATIN_ADDITIONAL_1EA0.size()) {
-        base = static_cast<unsigned char>(LATIN_ADDITIONAL_1EA0[(c - 0x1EA0) / 2]);
-        if (c % 2 == 1) base = lower(base);
-    } else if (c == 0x1E9E) {
-        base = 0x00DF;  // capital sharp s
-    }
-    if (base == U'?') return std::nullopt;
-    return base;
-}
-
-char winansi_byte(char32_t c) {
-    if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (std::size_t i = 0; i < WINANSI_80_9F.size(); ++i) {
-        if (WINANSI_80_9F[i] == c && c != 0) return static_cast<char>(0x80 + i);
-    }
-    if (const auto base = base_letter(c)) return winansi_byte(*base);
-    return '?';
-}
 
 constexpr std::u32string_view CONTINUATION = U"   ";
 constexpr std::string_view CONTINUATION_BYTES = "   ";
@@ -130,29 +53,11 @@ constexpr double CHART_ABOVE_BASELINE = 9;
 constexpr int CHART_BELOW = 10;
 constexpr double FOOTER_SPACE = 12;  // between the footer's parts, at least
 
-std::optional<double> number_of(const StoredScore& score) {
-    if (!score) return std::nullopt;
-    return score->as_double();
-}
-
 std::size_t answered_in(const std::optional<std::vector<std::string>>& answers) {
     return answers ? answered_count(*answers) : 0;
 }
 
-// A character's width as drawn, in thousandths of the font size.
-long units_of(char32_t c) {
-    return helvetica_glyph_width(static_cast<unsigned char>(winansi_byte(c)));
-}
-
 }  // namespace
-
-std::string to_winansi(std::string_view utf8) {
-    const std::u32string text = decode_utf8(utf8);
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t c : text) out.push_back(winansi_byte(c));
-    return out;
-}
 
 std::string report_score_text(const StoredScore& score) {
     return score ? score_text(*score) : std::string("None");
@@ -186,7 +91,7 @@ std::vector<std::string> fitted_lines(std::string_view text, double size, std::s
     // Widths in thousandths of the font size, against the room in the same unit.
     const double room = (REPORT_RIGHT - REPORT_LEFT) * 1000.0 / size;
     const long continuation = text_width_units(CONTINUATION_BYTES);
-    auto width_of = [&](std::size_t i) { return units_of(chars[i]); };
+    auto width_of = [&](std::size_t i) { return helvetica_char_width(chars[i]); };
     std::vector<std::string> lines;
     std::u32string_view prefix;  // none on the first line, three blanks after it
     long used = 0;               // the prefix's width
@@ -217,6 +122,8 @@ std::vector<std::string> fitted_lines(std::string_view text, double size, std::s
         prefix = CONTINUATION;
         used = continuation;
         start = next;
+        // A break at the text's last blank leaves nothing for another line.
+        if (start == chars.size()) return lines;
         first_break = start + 1;
     }
 }
@@ -263,13 +170,9 @@ std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemText
 
 ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t items) {
     const TestType type = test_type_for_code(record.config.test_type);
-    const bool both = type == TestType::both;
-    // As on the Results tab: an unaided-only test has no aided score and no benefit.
-    GlobalScores scores{number_of(record.scores.global_unaided), std::nullopt, std::nullopt};
-    if (both) {
-        scores.aided = number_of(record.scores.global_aided);
-        scores.benefit = number_of(record.scores.global_benefit);
-    }
+    const GlobalScores scores{score_number(record.scores.global_unaided),
+                              score_number(record.scores.global_aided),
+                              score_number(record.scores.global_benefit)};
     const InterpretationFigures figures = interpretation_figures(scores, type);
     const ResultsTexts texts = results_texts(scores, figures, type);
 
@@ -281,10 +184,9 @@ ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t ite
         add_fitted(lines, "", texts.aided->aided_value, VALUE_SIZE);
         add_fitted(lines, "", texts.aided->benefit_value, VALUE_SIZE);
     }
-    std::optional<std::size_t> aided_answered;
-    if (both) aided_answered = answered_in(record.responses_aided);
     add_fitted(lines, "",
-               answered_items_text(answered_in(record.responses_unaided), aided_answered, items),
+               answered_items_text(answered_in(record.responses_unaided),
+                                   answered_in(record.responses_aided), type, items),
                NOTE_SIZE, 12);
     add_fitted(lines, "", "");
     add_fitted(lines, "", texts.unaided_interpretation, VALUE_SIZE, SENTENCE_GAP);
@@ -294,14 +196,12 @@ ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t ite
     }
 
     page.chart = norms_chart(scores, figures);
+    add_fitted(lines, "", "");
     if (!page.chart.empty()) {
-        add_fitted(lines, "", "");
         add_fitted(lines, "Scores against the norms", "", 12, 18);
         const double height = page.chart.height * REPORT_CHART_LINE;
         page.chart_line = lines.size();
         lines.push_back({"", 10, static_cast<int>(std::ceil(height)) + CHART_BELOW});
-    } else {
-        add_fitted(lines, "", "");
     }
 
     const std::string note = citation_note_text();
@@ -314,16 +214,17 @@ ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t ite
 }
 
 std::string cut_to_fit(std::string_view text, double size, double room) {
-    // Widths in thousandths of the font size, against the room in the same unit.
+    // Widths in thousandths of the font size (a text's width at 1000 points), against
+    // the room in the same unit.
     const double units = room * 1000.0 / size;
-    if (static_cast<double>(text_width_units(to_winansi(text))) <= units) return std::string(text);
+    if (utf8_text_width(text, 1000) <= units) return std::string(text);
     const std::u32string chars = decode_utf8(text);
     const long ellipsis = text_width_units("...");
     long width = 0;
     std::size_t kept = 0;
     while (kept < chars.size() &&
-           static_cast<double>(width + units_of(chars[kept]) + ellipsis) <= units) {
-        width += units_of(chars[kept++]);
+           static_cast<double>(width + helvetica_char_width(chars[kept]) + ellipsis) <= units) {
+        width += helvetica_char_width(chars[kept++]);
     }
     while (kept > 0 && chars[kept - 1] == U' ') --kept;
     return encode_utf8(std::u32string_view(chars).substr(0, kept)) + "...";
@@ -332,10 +233,8 @@ std::string cut_to_fit(std::string_view text, double size, double room) {
 ReportPage footer_lines(const SessionRecord& record, std::size_t number, std::size_t count) {
     const SessionRecord::Patient& patient = record.patient;
     const double size = REPORT_FOOTER_SIZE;
-    auto width = [size](std::string_view text) { return text_width(to_winansi(text), size); };
-
     const std::string page = "Page " + std::to_string(number) + " of " + std::to_string(count);
-    const double page_left = REPORT_RIGHT - width(page);
+    const double page_left = REPORT_RIGHT - utf8_text_width(page, size);
     double name_right = page_left - FOOTER_SPACE;
     ReportPage footer;
     if (patient.test_date && !patient.test_date->empty()) {
@@ -343,7 +242,7 @@ ReportPage footer_lines(const SessionRecord& record, std::size_t number, std::si
         const double centre = REPORT_PAGE_WIDTH / 2;
         const std::string date =
             cut_to_fit("Test Date: " + *patient.test_date, size, 2 * (name_right - centre));
-        const double left = centre - width(date) / 2;
+        const double left = centre - utf8_text_width(date, size) / 2;
         footer.push_back({date, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, left});
         name_right = left - FOOTER_SPACE;
     }

@@ -13,6 +13,7 @@
 #include "core/chart/norms_chart.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/score_value.h"
+#include "core/report/helvetica_metrics.h"  // to_winansi and the widths
 #include "core/session/session_record.h"
 
 namespace orvel {
@@ -123,12 +124,6 @@ Report lay_out_report(const SessionRecord& record, const ItemTexts& questions);
 
 // A score as the report prints it: the stored number in full, or "None".
 std::string report_score_text(const StoredScore& score);
-
-// The text in WinAnsi bytes for the standard fonts. Each character gives exactly
-// one byte: itself where WinAnsi holds it, the base letter of any other Latin
-// letter that has one ("Ł" gives "L"), and "?" for anything else (an invalid
-// UTF-8 byte counts as one character).
-std::string to_winansi(std::string_view utf8);
 
 #ifdef ORVEL_WITH_PDF
 // The laid-out report as a PDF document in Helvetica, WinAnsi encoded, with the

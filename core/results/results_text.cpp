@@ -68,6 +68,13 @@ std::string answered_items_text(std::size_t unaided, const std::optional<std::si
     return text;
 }
 
+std::string answered_items_text(std::size_t unaided, std::size_t aided, TestType test_type,
+                                std::size_t items) {
+    std::optional<std::size_t> shown;
+    if (test_type == TestType::both) shown = aided;
+    return answered_items_text(unaided, shown, items);
+}
+
 ResultsTexts results_texts(const GlobalScores& scores, const InterpretationFigures& figures,
                            TestType test_type) {
     ResultsTexts texts;

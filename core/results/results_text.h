@@ -44,8 +44,12 @@ std::string benefit_interpretation_text(const std::optional<Figure>& benefit);
 
 // The line below the value lines that says how many items of each column were
 // answered, counted as the scoring counts them: "Answered items: unaided 18 of
-// 18, aided 12 of 18". The aided count only for the test type "both".
+// 18, aided 12 of 18", without the aided count where `aided` holds none.
 std::string answered_items_text(std::size_t unaided, const std::optional<std::size_t>& aided,
+                                std::size_t items);
+// The same line for a test of type `test_type`: the aided count shows only for
+// the test type "both".
+std::string answered_items_text(std::size_t unaided, std::size_t aided, TestType test_type,
                                 std::size_t items);
 
 // The lines one computation writes.

@@ -1,13 +1,12 @@
 #include "gui/pages/norms_chart_view.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "gui/app/qt_text.h"
 
@@ -86,14 +85,6 @@ QSize NormsChartView::sizeHint() const {
 
 QSize NormsChartView::minimumSizeHint() const {
     return {0, static_cast<int>(std::ceil(chart_.height * line_height() * MIN_SCALE))};
-}
-
-void NormsChartView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        updateGeometry();
-        update();
-    }
 }
 
 void NormsChartView::paintEvent(QPaintEvent*) {

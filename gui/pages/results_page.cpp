@@ -281,13 +281,10 @@ void OrvelApp::update_results() {
 }
 
 void OrvelApp::_show_results(const InterpretationFigures& figures) {
-    auto value = [](const StoredScore& score) -> std::optional<double> {
-        if (!score) return std::nullopt;
-        return score->as_double();
-    };
-    const GlobalScores scores{value(global_unaided), value(global_aided), value(global_benefit)};
-    const ResultsTexts texts =
-        results_texts(scores, figures, test_type_for_code(utf8(var_test_type.get())));
+    const GlobalScores scores{score_number(global_unaided), score_number(global_aided),
+                              score_number(global_benefit)};
+    const TestType type = test_type_for_code(utf8(var_test_type.get()));
+    const ResultsTexts texts = results_texts(scores, figures, type);
 
     lbl_unaided_val->setText(qtext(texts.unaided_value));
     // The aided and benefit lines sit after the unaided ones in each block, so
@@ -306,10 +303,9 @@ void OrvelApp::_show_results(const InterpretationFigures& figures) {
         lbl_benefit_interp->setText(qtext(texts.aided->benefit_interpretation));
     }
 
-    std::optional<std::size_t> aided_answered;
-    if (both) aided_answered = answered_count(responses_aided);
     lbl_answered->setText(qtext(answered_items_text(answered_count(responses_unaided),
-                                                    aided_answered, current_questions.size())));
+                                                    answered_count(responses_aided), type,
+                                                    current_questions.size())));
     lbl_answered->show();
     results_chart->set_chart(norms_chart(scores, figures));
 }

@@ -367,6 +367,8 @@ private slots:
             << full + "l" << 0 << QStringList{full, "   l"};
         QTest::newRow("a blank just past the margin is the break")
             << full + " next" << 0 << QStringList{full, "   next"};
+        QTest::newRow("a last blank just past the margin adds no line")
+            << full + " " << 0 << QStringList{full};
         const QString word = repeat("x", 10);  // 5,000; with its blank 5,278
         QTest::newRow("breaks at the last blank that fits")
             << (word + " ").repeated(11) + word << 0
@@ -392,6 +394,8 @@ private slots:
         const auto got = orvel::fitted_lines(utf8(text), 10, static_cast<std::size_t>(keep));
         QCOMPARE(qlist(got), lines);
         for (const std::string& line : got) QVERIFY(right_end(line, 10) <= REPORT_RIGHT);
+        // A continuation holds some of the text after its three blanks.
+        for (std::size_t i = 1; i < got.size(); ++i) QVERIFY(characters(got[i]) > 3);
     }
 
     // Values from an opened file can be of any length: every line stays inside the
