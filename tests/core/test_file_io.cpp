@@ -5,20 +5,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <memory>
 #include <string>
 
 #include "core/files/file_io.h"
+#include "support/file_size_limit.h"
 
 using namespace orvel;
+using orvel::testing::FileSizeLimit;
 
 namespace {
 
@@ -49,22 +49,6 @@ int as_unprivileged_user(Body body) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-// Runs `body` with files limited to `bytes`, a write past the limit failing with
-// "File too large" rather than ending the process.
-template <typename Body>
-auto with_file_size_limit(rlim_t bytes, Body body) {
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    auto result = body();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, handler);
-    return result;
 }
 
 }  // namespace
@@ -201,8 +185,12 @@ private slots:
     void failed_write_leaves_the_earlier_file() {
         const QString path = dir_->filePath("s.ORV");
         put(path, "earlier");
-        const std::string reason = with_file_size_limit(
-            4, [&] { return write_file_atomically(local(path), "a longer session text"); });
+        std::string reason;
+        {
+            FileSizeLimit limit(4);
+            QVERIFY(limit.ok());
+            reason = write_file_atomically(local(path), "a longer session text");
+        }
         QCOMPARE(reason, std::string("File too large"));
         QCOMPARE(slurp(path), std::string("earlier"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.ORV"});
@@ -304,7 +292,11 @@ private slots:
         {
             AtomicFileWriter writer;
             QCOMPARE(writer.open(local(path)), std::string());
-            first = with_file_size_limit(4, [&] { return writer.write("more than four bytes"); });
+            {
+                FileSizeLimit limit(4);
+                QVERIFY(limit.ok());
+                first = writer.write("more than four bytes");
+            }
             QVERIFY(!writer.is_open());
             later = writer.write("x");
             QCOMPARE(writer.commit(), first);
