@@ -249,8 +249,7 @@ private slots:
     void one_item_per_page_without_the_mouse() {
         AppFixture f;
         f.choose("A", "paged", "both");
-        f.root().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.root()));
+        QVERIFY(f.activate());
         f.app().notebook->tabBar()->setFocus();
         f.select_tab(1);
         QTRY_VERIFY(f.app().notebook->tabBar()->hasFocus());

@@ -123,8 +123,7 @@ private slots:
         {
             // 1. Start: the Patient tab with today's date and nothing chosen.
             AppFixture f(CivilDate{2026, 12, 20});
-            f.root().activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&f.root()));
+            QVERIFY(f.activate());
             QCOMPARE(f.app().notebook->currentIndex(), 0);
             QCOMPARE(f.find<QLineEdit>("test_date_entry")->text(), QString("12/20/2026"));
 

@@ -93,11 +93,6 @@ void choose(AppFixture& f, const QString& name) {
     QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
 }
 
-void make_active(AppFixture& f) {
-    f.root().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.root()));
-}
-
 QStringList questions_asked(AppFixture& f) {
     QStringList titles;
     for (const DialogCall& call : f.dialogs().calls) {
@@ -597,7 +592,7 @@ void TestSessionLifecycle::shortcuts() {
     save_anna(f, path("Mueller.ORV"));
     f.select_tab(0);
     f.app().var_clinician.set("Dr. Lind");
-    make_active(f);
+    QVERIFY(f.activate());
     QWidget* target = &f.root();
     if (!focus.isEmpty()) {
         target = f.find<QWidget>(focus);
