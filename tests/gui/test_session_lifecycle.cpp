@@ -23,6 +23,7 @@
 #include "gui/app/wrap_label.h"
 #include "gui/pages/norms_chart_view.h"
 #include "support/app_fixture.h"
+#include "support/items_helpers.h"
 #include "support/session_helpers.h"
 
 using namespace orvel;
@@ -210,11 +211,8 @@ void TestSessionLifecycle::next_patient_after_a_new_session_is_saved_alone() {
     QCOMPARE(f.dialogs().calls.front().text, QString("van_Dijk"));
     const SessionRead read = read_session(path("van_Dijk.ORV"));
     QVERIFY2(read.record, read.reason.c_str());
-    Answers unaided(18, "");
-    unaided[0] = "D";
-    unaided[1] = "C";
-    Answers aided(18, "");
-    aided[0] = "F";
+    const Answers unaided = answers({{0, "D"}, {1, "C"}});
+    const Answers aided = answers({{0, "F"}});
     QCOMPARE(read.record->responses_unaided, std::optional(unaided));
     QCOMPARE(read.record->responses_aided, std::optional(aided));
     QCOMPARE(read.record->patient.first_name, std::string());
