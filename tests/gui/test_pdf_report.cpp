@@ -17,6 +17,7 @@
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "support/app_fixture.h"
+#include "support/expected_results_texts.h"
 #include "support/file_size_limit.h"
 #include "support/report_fixtures.h"
 
@@ -414,15 +415,12 @@ private slots:
             "Aided Global: 12.7%",
             "Global Benefit (Unaided \u2013 Aided): 78.3%",
             "Answered items: unaided 3 of 18, aided 3 of 18",
-            "Unaided: Your score is better (lower) than 14.2% of successful hearing-aid users.",
-            "Aided: Your score is better (lower) than 90.0% of successful hearing-aid users.",
-            "Benefit: Your improvement is better than 95% of successful hearing-aid users.",
+            better_than("Unaided", "14.2"),
+            better_than("Aided", "90.0"),
+            improvement("95"),
             "Scores against the norms"};
         QCOMPARE(texts.mid(0, expected.size()), expected);
-        QCOMPARE(texts.mid(texts.size() - 2),
-                 (QStringList{"The results are for patients who use WDRC capable hearing aids.",
-                              "Citation: Normative data for users of WDRC hearing aids, published "
-                              "with the ORVEL questionnaire."}));
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{NOTE, CITATION}));
         // Each row's name and label stand on one baseline.
         for (const char* row : {"Unaided 91.0%: better than 14.2% of users",
                                 "Aided 12.7%: better than 90.0% of users",

@@ -207,9 +207,8 @@ private slots:
         QCOMPARE(note->palette().color(QPalette::WindowText), QColor("gray"));
         const QStringList note_lines = note->text().split('\n');
         QCOMPARE(note_lines.size(), 2);
-        QCOMPARE(note_lines[0],
-                 QString("The results are for patients who use WDRC capable hearing aids."));
-        QVERIFY(note_lines[1].startsWith("Citation: "));
+        QCOMPARE(note_lines[0], NOTE);
+        QCOMPARE(note_lines[1], CITATION);
 
         app.font_label.set_size(20);
         app.font_small.set_size(15);
