@@ -24,8 +24,6 @@ Q_DECLARE_METATYPE(QList<QSize>)
 
 namespace {
 
-const QString DASH = QStringLiteral("\u2013");
-
 // A size of the small font at which the smallest window holds the chart only
 // below its full height.
 constexpr int SQUEEZE = 11;
@@ -55,13 +53,6 @@ Answers first_items(std::initializer_list<const char*> letters) {
     for (const char* letter : letters) answers[i++] = letter;
     return answers;
 }
-
-const QStringList INITIAL = {"Unaided Global: " + DASH,
-                             "Aided Global: " + DASH,
-                             "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
-                             "Unaided interpretation will appear here.",
-                             "Aided interpretation will appear here.",
-                             "Global benefit interpretation will appear here."};
 
 // Lets every pending layout run, so that geometries are final.
 void settle() {
@@ -166,7 +157,7 @@ private slots:
         Page page(f);
         f.select_tab(2);
         settle();
-        QCOMPARE(page.texts(), INITIAL);
+        QCOMPARE(page.texts(), INITIAL_RESULTS);
         for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
         page.verify_order();
         auto* title = f.find<QLabel>("results_title");
@@ -302,7 +293,7 @@ private slots:
             const bool shown = !lines[i].isEmpty();
             QCOMPARE(labels[i]->isVisible(), shown);
             // A hidden line keeps the text it had.
-            QCOMPARE(labels[i]->text(), shown ? lines[i] : INITIAL[i]);
+            QCOMPARE(labels[i]->text(), shown ? lines[i] : INITIAL_RESULTS[i]);
         }
         page.verify_order();
     }
@@ -376,7 +367,7 @@ private slots:
         app.global_aided = ScoreValue::real(20.5);
         app.global_benefit = ScoreValue::real(19.5);
         page.enter();
-        QCOMPARE(page.texts(), INITIAL);
+        QCOMPARE(page.texts(), INITIAL_RESULTS);
         for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
         QCOMPARE(app.global_unaided, StoredScore(ScoreValue::integer(40)));
         QCOMPARE(app.global_aided, StoredScore(ScoreValue::real(20.5)));

@@ -17,12 +17,12 @@
 
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/scoring.h"
-#include "core/results/results_text.h"
 #include "core/session/session_file.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "gui/pages/norms_chart_view.h"
 #include "support/app_fixture.h"
+#include "support/expected_results_texts.h"
 #include "support/items_helpers.h"
 #include "support/session_helpers.h"
 
@@ -63,17 +63,6 @@ QStringList results_lines(AppFixture& f) {
                              "lbl_unaided_interp", "lbl_aided_interp", "lbl_benefit_interp"}) {
         const auto* label = f.find<QLabel>(name);
         lines << label->text() + (label->isHidden() ? " [hidden]" : "");
-    }
-    return lines;
-}
-
-QStringList initial_results_lines() {
-    QStringList lines;
-    for (std::string_view text :
-         {INITIAL_UNAIDED_VALUE_TEXT, INITIAL_AIDED_VALUE_TEXT, INITIAL_BENEFIT_VALUE_TEXT,
-          INITIAL_UNAIDED_INTERPRETATION_TEXT, INITIAL_AIDED_INTERPRETATION_TEXT,
-          INITIAL_BENEFIT_INTERPRETATION_TEXT}) {
-        lines << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return lines;
 }
@@ -173,7 +162,7 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     QCOMPARE(app.current_q_index, 0);
     QVERIFY(!app.mode);
     QVERIFY(app.tab_items->findChildren<QWidget*>().isEmpty());
-    QCOMPARE(results_lines(f), initial_results_lines());
+    QCOMPARE(results_lines(f), INITIAL_RESULTS);
     QVERIFY(app.lbl_answered->isHidden());
     QVERIFY(app.results_chart->chart().empty());
     QVERIFY(app.results_chart->isHidden());
