@@ -20,6 +20,7 @@
 #include "support/expected_results_texts.h"
 #include "support/file_size_limit.h"
 #include "support/report_fixtures.h"
+#include "support/session_helpers.h"
 
 #ifdef ORVEL_HAVE_POPPLER
 #include <poppler/cpp/poppler-document.h>
@@ -596,12 +597,8 @@ private slots:
         record.patient.last_name = "Ng";
         record.patient.clinician = "Dr. " + QString("Osei-Lind ").repeated(200).toStdString();
         const QString file = dir_->filePath("long.ORV");
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(session_text(record)));
-        out.close();
-        dialogs().next_path(file);
-        app().load_file_from_dialog();
+        write_bytes(file, QByteArray::fromStdString(session_text(record)));
+        open_session(*f_, file);
         QCOMPARE(app().var_first_name.get().size(), 70000);
         dialogs().clear();
 

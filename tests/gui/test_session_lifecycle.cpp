@@ -532,9 +532,7 @@ void TestSessionLifecycle::status_follows_every_command() {
 
     const QString other = path("Ng.ORV");
     write_bytes(other, R"({"patient": {"last_name": "Ng"}})");
-    f.dialogs().next_choice("Discard");
-    f.dialogs().next_path(other);
-    app.load_file_from_dialog();
+    open_session(f, other);
     QCOMPARE(status(f), QString("File: Ng.ORV"));
     QCOMPARE(app.lbl_loaded_info->text(), "Loaded file:\n" + other);
 
@@ -708,8 +706,7 @@ void TestSessionLifecycle::file_dialogs_start_by_the_file_then_the_last_folder()
     app.save_as_pdf();
     QCOMPARE(last_start(), sessions);  // the current file's folder first
 #endif
-    f.dialogs().next_choice("Discard");
-    app.new_session();
+    discarding_changes(f, [&] { app.new_session(); });
     f.dialogs().next_cancel();
     app.load_file_from_dialog();
 #ifdef ORVEL_WITH_PDF
@@ -724,6 +721,8 @@ void TestSessionLifecycle::file_dialogs_start_by_the_file_then_the_last_folder()
     f.dialogs().next_cancel();
     app.load_file_from_dialog();
     QCOMPARE(last_start(), documents);
+    QVERIFY(f.dialogs().paths.empty());  // every dialog above was opened
+    QVERIFY(f.dialogs().choices.empty());
 }
 
 void TestSessionLifecycle::file_dialogs_start_in_the_documents_folder() {
