@@ -44,12 +44,10 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Clicks the radio button's indicator: a short label leaves the middle of a
-// full-width button outside its click area.
+// Chooses the answer at `position` in a column with a click, as a user does.
 void choose(AppFixture& f, const QString& column, int position) {
-    auto* radio = f.find<QRadioButton>(QString("%1_%2").arg(column).arg(position));
+    const QRadioButton* radio = f.click_radio(QString("%1_%2").arg(column).arg(position));
     QVERIFY(radio != nullptr);
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
     QVERIFY(radio->isChecked());
 }
 

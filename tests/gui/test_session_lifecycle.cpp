@@ -75,14 +75,6 @@ QString copy_of_chen(const QString& path, const QByteArray& layout = "all") {
     return path;
 }
 
-// Chooses the radio button by clicking its indicator: the middle of a wide button
-// can lie past its text, outside the area a click chooses in.
-void choose(AppFixture& f, const QString& name) {
-    auto* radio = f.find<QRadioButton>(name);
-    QVERIFY2(radio != nullptr, qPrintable(name));
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
-}
-
 QStringList questions_asked(AppFixture& f) {
     QStringList titles;
     for (const DialogCall& call : f.dialogs().calls) {
@@ -148,10 +140,7 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     QCOMPARE(questions_asked(f), QStringList{"Unsaved changes"});
     const SessionSnapshot s = snapshot(app);
     QCOMPARE(s.holders, QStringList({"", "", "12/20/2026", "", "", "", "", "", "", ""}));
-    for (const auto* list :
-         {&app.gender_radios, &app.form_radios, &app.layout_radios, &app.type_radios}) {
-        for (const QRadioButton* button : *list) QVERIFY(!button->isChecked());
-    }
+    QCOMPARE(f.checked_radios(), QStringList());
     QCOMPARE(s.responses_unaided, Answers(18, ""));
     QCOMPARE(s.responses_aided, Answers(18, ""));
     QVERIFY(!s.global_unaided && !s.global_aided && !s.global_benefit);
@@ -183,14 +172,16 @@ void TestSessionLifecycle::next_patient_after_a_new_session_is_saved_alone() {
     QVERIFY(questions_asked(f).isEmpty());  // saved just before
 
     QTest::keyClicks(f.find<QLineEdit>("last_name_entry"), "van Dijk");
-    for (const char* name : {"form_A", "layout_paged", "type_both"}) choose(f, name);
+    for (const char* name : {"form_A", "layout_paged", "type_both"}) {
+        QVERIFY2(f.click_radio(name) != nullptr, name);
+    }
     f.select_tab(1);
     QCoreApplication::processEvents();  // the page is laid out
     QCOMPARE(app.q_label->text().left(8), QString("Item 1: "));
-    choose(f, "unaided_3");
-    choose(f, "aided_5");
+    QVERIFY(f.click_radio("unaided_3") != nullptr);
+    QVERIFY(f.click_radio("aided_5") != nullptr);
     QTest::mouseClick(app.btn_next, Qt::LeftButton);
-    choose(f, "unaided_2");
+    QVERIFY(f.click_radio("unaided_2") != nullptr);
     // Item 2's aided answer is left alone: it must not be Anna's "F".
     QCOMPARE(f.find<QRadioButton>("aided_5")->isChecked(), false);
 
@@ -385,17 +376,17 @@ void TestSessionLifecycle::every_kind_of_change_counts() {
     QVERIFY(!app.unsaved_changes);
 
     if (change == "type") QTest::keyClicks(f.find<QLineEdit>("first_name_entry"), "x");
-    if (change == "gender") choose(f, "gender_other");
-    if (change == "layout") choose(f, "layout_paged");
+    if (change == "gender") QVERIFY(f.click_radio("gender_other") != nullptr);
+    if (change == "layout") QVERIFY(f.click_radio("layout_paged") != nullptr);
     if (change == "test type") {
-        choose(f, "type_unaided");
+        QVERIFY(f.click_radio("type_unaided") != nullptr);
     }
     if (change == "form") {
         f.dialogs().next_choice("Change Form");
-        choose(f, "form_A");
+        QVERIFY(f.click_radio("form_A") != nullptr);
     }
     if (change == "paged answer") {
-        choose(f, "unaided_0");
+        QVERIFY(f.click_radio("unaided_0") != nullptr);
     }
     if (change == "all answer") f.find<QComboBox>("aided_letter_1")->setCurrentIndex(2);
 
