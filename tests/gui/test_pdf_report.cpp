@@ -17,6 +17,7 @@
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "support/app_fixture.h"
+#include "support/chart_helpers.h"
 #include "support/expected_results_texts.h"
 #include "support/file_size_limit.h"
 #include "support/report_fixtures.h"
@@ -442,16 +443,12 @@ private slots:
         for (const ChartRow& row : report.chart->chart.rows) {
             // The middle of the marker, a little inside the scale where it stands at an end.
             const ChartSpan place = scale_place(row.marker);
-            const double inward = row.clamp == ChartClamp::high  ? -2
-                                  : row.clamp == ChartClamp::low ? 2
-                                                                 : 0;
             const double x = REPORT_LEFT + place.x * (REPORT_RIGHT - REPORT_LEFT) +
-                             place.dx * REPORT_CHART_LINE + inward;
+                             place.dx * REPORT_CHART_LINE + inward(row.clamp);
             const double y = report.chart->top - (row.top + 0.55) * REPORT_CHART_LINE;
             const QColor colour =
                 image.pixelColor(qRound(x * scale), qRound((REPORT_PAGE_HEIGHT - y) * scale));
-            QVERIFY2(colour.red() > 180 && colour.green() < 110 && colour.blue() < 60,
-                     qPrintable(colour.name()));
+            QVERIFY2(is_marker_colour(colour), qPrintable(colour.name()));
         }
 #endif
     }

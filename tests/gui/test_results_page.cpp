@@ -14,6 +14,7 @@
 #include "core/questionnaire/item_bank.h"
 #include "gui/pages/norms_chart_view.h"
 #include "support/app_fixture.h"
+#include "support/chart_helpers.h"
 #include "support/expected_results_texts.h"
 
 using namespace orvel;
@@ -65,16 +66,6 @@ void settle() {
 QString spoken(QWidget* widget, QAccessible::Text kind) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(kind) : QString();
-}
-
-QStringList chart_columns(const NormsChartView* chart) {
-    QStringList names;
-    for (const ChartRow& row : chart->chart().rows) {
-        names << (row.column == ChartColumn::unaided ? "unaided"
-                  : row.column == ChartColumn::aided ? "aided"
-                                                     : "benefit");
-    }
-    return names;
 }
 
 // Where the view paints the middle of a row's marker, in its own pixels.
@@ -457,7 +448,7 @@ private slots:
         app.responses_aided = first_items({"A", "E", "F"});
         page.enter();
         QVERIFY(chart->isVisible());
-        QCOMPARE(chart_columns(chart), (QStringList{"unaided", "aided", "benefit"}));
+        QCOMPARE(columns_of(chart->chart()), (QStringList{"unaided", "aided", "benefit"}));
         const QString description = spoken(chart, QAccessible::Description);
         for (const QString& label : {QString("91.0%: better than 14.2% of users"),
                                      QString("12.7%: better than 90.0% of users"),
@@ -468,18 +459,18 @@ private slots:
 
         app.responses_aided = Answers(18, "");  // no aided score, so no benefit
         page.enter();
-        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+        QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
 
         app.var_test_type.set("unaided");
         app.responses_aided = first_items({"A", "E", "F"});
         page.enter();
-        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+        QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
         QVERIFY(!spoken(chart, QAccessible::Description).contains("Aided"));
 
         app.var_form.set("");  // nothing is computed, and the chart stays
         app.responses_unaided = Answers(18, "");
         page.enter();
-        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+        QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
 
         f.choose("A", "paged", "both");
         app.responses_aided = Answers(18, "");
@@ -502,11 +493,9 @@ private slots:
         for (const ChartRow& row : chart->chart().rows) {
             const QPoint centre = marker_centre(chart, row);
             QVERIFY(chart->rect().contains(centre));
-            // Beyond the scale the triangle's middle lies off its tip: look inward.
-            const QPoint probe = centre + QPoint(row.clamp == ChartClamp::high ? -2 : 0, 0);
+            const QPoint probe = centre + QPoint(qRound(inward(row.clamp)), 0);
             const QColor colour = image.pixelColor(probe * ratio);
-            QVERIFY2(colour.red() > 180 && colour.green() < 110 && colour.blue() < 60,
-                     qPrintable(colour.name()));
+            QVERIFY2(is_marker_colour(colour), qPrintable(colour.name()));
         }
     }
 
