@@ -337,8 +337,8 @@ private:
             if (QTest::currentTestFailed()) return {};
         }
         if (!QFile::setPermissions(path, QFileDevice::Permissions(0x6666))) return {};
-        if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                               QFile::ExeOther)) {
+        if (!QFile::setPermissions(
+                folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther)) {
             return {};
         }
         return path;

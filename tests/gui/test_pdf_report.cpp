@@ -411,16 +411,15 @@ private slots:
         const QList<PdfPage> pages = save_and_read();
         QCOMPARE(pages.size(), 3);
         const QStringList texts = texts_of(pages[2].lines);
-        const QStringList expected = {
-            "Results",
-            "Unaided Global: 91.0%",
-            "Aided Global: 12.7%",
-            "Global Benefit (Unaided \u2013 Aided): 78.3%",
-            "Answered items: unaided 3 of 18, aided 3 of 18",
-            better_than("Unaided", "14.2"),
-            better_than("Aided", "90.0"),
-            improvement("95"),
-            "Scores against the norms"};
+        const QStringList expected = {"Results",
+                                      "Unaided Global: 91.0%",
+                                      "Aided Global: 12.7%",
+                                      "Global Benefit (Unaided \u2013 Aided): 78.3%",
+                                      "Answered items: unaided 3 of 18, aided 3 of 18",
+                                      better_than("Unaided", "14.2"),
+                                      better_than("Aided", "90.0"),
+                                      improvement("95"),
+                                      "Scores against the norms"};
         QCOMPARE(texts.mid(0, expected.size()), expected);
         QCOMPARE(texts.mid(texts.size() - 2), (QStringList{NOTE, CITATION}));
         // Each row's name and label stand on one baseline.

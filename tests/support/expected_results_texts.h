@@ -11,13 +11,12 @@ inline const QString DASH = QStringLiteral("\u2013");
 
 // The six value and interpretation lines of a Results page that shows no scores,
 // in order: unaided, aided and benefit values, then their interpretations.
-inline const QStringList INITIAL_RESULTS = {
-    "Unaided Global: " + DASH,
-    "Aided Global: " + DASH,
-    "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
-    "Unaided interpretation will appear here.",
-    "Aided interpretation will appear here.",
-    "Global benefit interpretation will appear here."};
+inline const QStringList INITIAL_RESULTS = {"Unaided Global: " + DASH,
+                                            "Aided Global: " + DASH,
+                                            "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
+                                            "Unaided interpretation will appear here.",
+                                            "Aided interpretation will appear here.",
+                                            "Global benefit interpretation will appear here."};
 
 inline QString better_than(const QString& column, const QString& figure) {
     return column + ": Your score is better (lower) than " + figure +
