@@ -523,8 +523,6 @@ private slots:
                 put(path, "{\"patient\": [");
                 continue;
             }
-            QList<const char*> u;
-            QList<const char*> a;
             QByteArray un = "[";
             QByteArray ai = "[";
             for (int k = 0; k < 18; ++k) {

@@ -5,20 +5,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <memory>
 #include <string>
 
 #include "core/files/file_io.h"
+#include "support/file_size_limit.h"
 
 using namespace orvel;
+using orvel::testing::FileSizeLimit;
 
 namespace {
 
@@ -49,22 +49,6 @@ int as_unprivileged_user(Body body) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-// Runs `body` with files limited to `bytes`, a write past the limit failing with
-// "File too large" rather than ending the process.
-template <typename Body>
-auto with_file_size_limit(rlim_t bytes, Body body) {
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    auto result = body();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, handler);
-    return result;
 }
 
 }  // namespace
@@ -201,8 +185,12 @@ private slots:
     void failed_write_leaves_the_earlier_file() {
         const QString path = dir_->filePath("s.ORV");
         put(path, "earlier");
-        const std::string reason = with_file_size_limit(
-            4, [&] { return write_file_atomically(local(path), "a longer session text"); });
+        std::string reason;
+        {
+            FileSizeLimit limit(4);
+            QVERIFY(limit.ok());
+            reason = write_file_atomically(local(path), "a longer session text");
+        }
         QCOMPARE(reason, std::string("File too large"));
         QCOMPARE(slurp(path), std::string("earlier"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.ORV"});
@@ -225,20 +213,9 @@ private slots:
     void in_a_folder_where_no_new_file_can_be_made() {
         QFETCH(bool, pipe);
         QFETCH(QString, reason);
-        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ExeOwner | QFile::ReadOther |
-                                                        QFile::ExeOther));
-        const QString folder = dir_->filePath("read-only");
-        QVERIFY(QDir(dir_->path()).mkdir("read-only"));
-        const QString path = folder + "/s.ORV";
-        if (pipe) {
-            QCOMPARE(mkfifo(local(path).c_str(), 0666), 0);
-        } else {
-            put(path, "earlier");
-        }
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
-        QVERIFY(QFile::setPermissions(
-            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const QString path = file_in_read_only_folder("s.ORV", pipe);
+        QVERIFY(!path.isEmpty());
+        const QString folder = QFileInfo(path).path();
         const std::string wanted = reason.toStdString();
         const int status = as_unprivileged_user([&] {
             alarm(5);  // a wait ends the child, and the test fails
@@ -304,7 +281,11 @@ private slots:
         {
             AtomicFileWriter writer;
             QCOMPARE(writer.open(local(path)), std::string());
-            first = with_file_size_limit(4, [&] { return writer.write("more than four bytes"); });
+            {
+                FileSizeLimit limit(4);
+                QVERIFY(limit.ok());
+                first = writer.write("more than four bytes");
+            }
             QVERIFY(!writer.is_open());
             later = writer.write("x");
             QCOMPARE(writer.commit(), first);
@@ -326,6 +307,7 @@ private slots:
     // a failure part of the way must not leave a cut-short file.
     void writer_never_writes_in_place() {
         const QString path = file_in_read_only_folder("table.csv");
+        QVERIFY(!path.isEmpty());
         const int status = as_unprivileged_user([&] {
             AtomicFileWriter writer;
             return writer.open(local(path)) == "Permission denied" ? 0 : 1;
@@ -336,18 +318,29 @@ private slots:
     }
 
 private:
-    // A file anyone may write, with "earlier" in it, in a folder no one but its
-    // owner may write in (and the owner gives up root in as_unprivileged_user).
-    QString file_in_read_only_folder(const QString& name) {
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadOther | QFile::ExeOther);
+    // A file anyone may write, with "earlier" in it (or, with `pipe`, a named pipe
+    // anyone may open), in a folder no one but its owner may write in (and the owner
+    // gives up root in as_unprivileged_user). Empty when a step fails.
+    QString file_in_read_only_folder(const QString& name, bool pipe = false) {
+        if (!QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther)) {
+            return {};
+        }
         const QString folder = dir_->filePath("read-only");
-        QDir(dir_->path()).mkdir("read-only");
+        if (!QDir(dir_->path()).mkdir("read-only")) return {};
         const QString path = folder + "/" + name;
-        put(path, "earlier");
-        QFile::setPermissions(path, QFileDevice::Permissions(0x6666));
-        QFile::setPermissions(
-            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        if (pipe) {
+            if (mkfifo(local(path).c_str(), 0666) != 0) return {};
+        } else {
+            put(path, "earlier");
+            if (QTest::currentTestFailed()) return {};
+        }
+        if (!QFile::setPermissions(path, QFileDevice::Permissions(0x6666))) return {};
+        if (!QFile::setPermissions(
+                folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther)) {
+            return {};
+        }
         return path;
     }
 

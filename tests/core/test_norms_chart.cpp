@@ -9,8 +9,10 @@
 
 #include "core/chart/norms_chart.h"
 #include "core/questionnaire/scoring.h"
+#include "support/chart_helpers.h"
 
 using namespace orvel;
+using orvel::testing::columns_of;
 
 Q_DECLARE_METATYPE(std::optional<double>)
 
@@ -30,24 +32,6 @@ NormsChart chart_of_column(const QString& column, double value) {
     if (column == "unaided") return chart_of(value, std::nullopt, std::nullopt);
     if (column == "aided") return chart_of(std::nullopt, value, std::nullopt);
     return chart_of(std::nullopt, std::nullopt, value);
-}
-
-QStringList columns_of(const NormsChart& chart) {
-    QStringList names;
-    for (const ChartRow& row : chart.rows) {
-        switch (row.column) {
-            case ChartColumn::unaided:
-                names << "unaided";
-                break;
-            case ChartColumn::aided:
-                names << "aided";
-                break;
-            case ChartColumn::benefit:
-                names << "benefit";
-                break;
-        }
-    }
-    return names;
 }
 
 QStringList texts_of(const NormsChart& chart) {

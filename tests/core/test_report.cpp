@@ -16,6 +16,8 @@
 #endif
 
 using namespace orvel;
+using orvel::testing::CITATION;
+using orvel::testing::NOTE;
 using orvel::testing::report_fixture_pages;
 
 Q_DECLARE_METATYPE(orvel::StoredScore)
@@ -109,10 +111,6 @@ SessionRecord scored_record(const std::string& test_type, StoredScore unaided, S
     return r;
 }
 
-const QString NOTE = "The results are for patients who use WDRC capable hearing aids.";
-const QString CITATION =
-    "Citation: Normative data for users of WDRC hearing aids, published with the ORVEL "
-    "questionnaire.";
 const QString DASH = "\u2013";
 
 }  // namespace

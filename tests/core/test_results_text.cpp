@@ -43,9 +43,8 @@ private slots:
     void citation_note_has_two_lines() {
         const QStringList lines = q(citation_note_text()).split('\n');
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0],
-                 QString("The results are for patients who use WDRC capable hearing aids."));
-        QCOMPARE(lines[1], "Citation: " + q(NORMS_REFERENCE));
+        QCOMPARE(lines[0], NOTE);
+        QCOMPARE(lines[1], CITATION);
     }
 
     void answered_items_data() {

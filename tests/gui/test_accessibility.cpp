@@ -20,6 +20,7 @@
 #include "core/questionnaire/constants.h"
 #include "gui/app/qt_text.h"
 #include "support/app_fixture.h"
+#include "support/items_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -44,10 +45,6 @@ Spoken spoken(QObject* object) {
     if (accessible == nullptr) return {};
     return {accessible->role(), accessible->text(QAccessible::Name),
             accessible->text(QAccessible::Value), accessible->text(QAccessible::Description)};
-}
-
-QComboBox* letter_box(AppFixture& f, const QString& column, int index) {
-    return f.find<QComboBox>(QString("%1_letter_%2").arg(column).arg(index));
 }
 
 // Every entry, button and letter box under `page` that has no spoken name.
@@ -249,8 +246,7 @@ private slots:
     void one_item_per_page_without_the_mouse() {
         AppFixture f;
         f.choose("A", "paged", "both");
-        f.root().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.root()));
+        QVERIFY(f.activate());
         f.app().notebook->tabBar()->setFocus();
         f.select_tab(1);
         QTRY_VERIFY(f.app().notebook->tabBar()->hasFocus());

@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QWheelEvent>
 #include <QtTest>
 
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
+#include "support/items_helpers.h"
 #include "support/session_helpers.h"
 
 using namespace orvel;
@@ -50,10 +50,6 @@ void enter_results(AppFixture& f) {
     f.select_tab(2);
 }
 
-QComboBox* letter_box(AppFixture& f, const QString& column, int index) {
-    return f.find<QComboBox>(QString("%1_letter_%2").arg(column).arg(index));
-}
-
 // A deliberate pick: open the list, move to the letter, press Return.
 void pick(QComboBox* box, int position) {
     QVERIFY(box != nullptr);
@@ -65,26 +61,7 @@ void pick(QComboBox* box, int position) {
     QTRY_VERIFY(!view->isVisible());
 }
 
-// Sends one wheel turn to `target`; returns whether something took the event.
-bool turn_wheel(QWidget* target, int delta) {
-    const QPointF inside(2, 2);
-    QWheelEvent event(inside, target->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-    return event.isAccepted();
-}
-
 QScrollArea* canvas(AppFixture& f) { return f.find<QScrollArea>("all_items_canvas"); }
-
-QString shown(QComboBox* box) {
-    return box->currentIndex() >= 0 ? box->currentText() : box->placeholderText();
-}
-
-Answers answers(std::initializer_list<std::pair<int, std::string>> entries) {
-    Answers result(18, "");
-    for (const auto& [index, letter] : entries) result[index] = letter;
-    return result;
-}
 
 }  // namespace
 

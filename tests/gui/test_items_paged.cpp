@@ -14,6 +14,7 @@
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
+#include "support/items_helpers.h"
 #include "support/session_helpers.h"
 
 using namespace orvel;
@@ -43,12 +44,10 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Clicks the radio button's indicator: a short label leaves the middle of a
-// full-width button outside its click area.
+// Chooses the answer at `position` in a column with a click, as a user does.
 void choose(AppFixture& f, const QString& column, int position) {
-    auto* radio = f.find<QRadioButton>(QString("%1_%2").arg(column).arg(position));
+    const QRadioButton* radio = f.click_radio(QString("%1_%2").arg(column).arg(position));
     QVERIFY(radio != nullptr);
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
     QVERIFY(radio->isChecked());
 }
 
@@ -66,13 +65,6 @@ WrapLabel* question_label(AppFixture& f) { return f.app().q_label.data(); }
 // The letter at `position`, or "" for -1.
 std::string letter(int position) {
     return position < 0 ? std::string() : std::string(LETTERS[position]);
-}
-
-// Eighteen empty answers but `answer` at `index`.
-Answers answers_at(int index, const std::string& answer) {
-    Answers answers(18, "");
-    answers[index] = answer;
-    return answers;
 }
 
 }  // namespace
@@ -168,8 +160,8 @@ private slots:
         QCOMPARE(f.app().current_q_index, 4);
         QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 4));
         // The choice made is stored, as every choice is; Next adds nothing.
-        QCOMPARE(f.app().responses_unaided, answers_at(4, letter(unaided)));
-        QCOMPARE(f.app().responses_aided, answers_at(4, letter(aided)));
+        QCOMPARE(f.app().responses_unaided, answers({{4, letter(unaided)}}));
+        QCOMPARE(f.app().responses_aided, answers({{4, letter(aided)}}));
     }
 
     void next_stores_both_columns_and_shows_the_next_item() {
@@ -253,8 +245,8 @@ private slots:
         enter_items(f);
         choose(f, "unaided", 3);
         choose(f, "aided", 5);
-        QCOMPARE(f.app().responses_unaided, answers_at(5, "D"));
-        QCOMPARE(f.app().responses_aided, answers_at(5, "F"));
+        QCOMPARE(f.app().responses_unaided, answers({{5, "D"}}));
+        QCOMPARE(f.app().responses_aided, answers({{5, "F"}}));
 
         if (leave == "results") {
             f.select_tab(2);
@@ -264,8 +256,8 @@ private slots:
             QTemporaryDir dir;
             const SessionRead read = save_as_and_read(f, dir.filePath("s.ORV"));
             QVERIFY2(read.record, read.reason.c_str());
-            QCOMPARE(read.record->responses_unaided, std::optional(answers_at(5, "D")));
-            QCOMPARE(read.record->responses_aided, std::optional(answers_at(5, "F")));
+            QCOMPARE(read.record->responses_unaided, std::optional(answers({{5, "D"}})));
+            QCOMPARE(read.record->responses_aided, std::optional(answers({{5, "F"}})));
         }
         enter_items(f);
         QCOMPARE(f.app().q_label->text(), question_text(FORM_A_QUESTIONS, 5));
@@ -284,8 +276,8 @@ private slots:
         f.app().var_test_type.set("both");
         choose(f, "unaided", 2);
         f.select_tab(2);
-        QCOMPARE(f.app().responses_unaided, answers_at(0, "C"));
-        QCOMPARE(f.app().responses_aided, answers_at(0, "E"));
+        QCOMPARE(f.app().responses_unaided, answers({{0, "C"}}));
+        QCOMPARE(f.app().responses_aided, answers({{0, "E"}}));
     }
 
     void answers_stay_by_position_across_a_change_of_form() {

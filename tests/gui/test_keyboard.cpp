@@ -16,6 +16,7 @@
 
 #include "core/questionnaire/constants.h"
 #include "support/app_fixture.h"
+#include "support/items_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -50,20 +51,6 @@ void type(char character) {
     QWidget* target = focused();
     QVERIFY(target != nullptr);
     QTest::keyClick(target, character);
-}
-
-QComboBox* letter_box(AppFixture& f, const QString& column, int index) {
-    return f.find<QComboBox>(QString("%1_letter_%2").arg(column).arg(index));
-}
-
-QString shown(const QComboBox* box) {
-    return box->currentIndex() >= 0 ? box->currentText() : box->placeholderText();
-}
-
-Answers answers(std::initializer_list<std::pair<int, std::string>> entries) {
-    Answers result(18, "");
-    for (const auto& [index, letter] : entries) result[index] = letter;
-    return result;
 }
 
 // Whether all of `widget` lies inside the scroll area's visible part.

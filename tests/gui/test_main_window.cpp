@@ -11,12 +11,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QWheelEvent>
 #include <QtTest>
 
 #include "gui/app/event_hook.h"
 #include "gui/app/splash.h"
 #include "support/app_fixture.h"
+#include "support/items_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -162,12 +162,7 @@ private slots:
         }
         f.select_tab(tab);
         QTabBar* bar = f.app().notebook->tabBar();
-        for (int turn = 0; turn < 3; ++turn) {
-            const QPointF inside(bar->tabRect(tab).center());
-            QWheelEvent event(inside, bar->mapToGlobal(inside), QPoint(), QPoint(0, delta),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(bar, &event);
-        }
+        for (int turn = 0; turn < 3; ++turn) turn_wheel(bar, delta, bar->tabRect(tab).center());
         QCOMPARE(f.app().notebook->currentIndex(), tab);
         QCOMPARE(f.app().current_q_index, 3);
         if (layout == "all") {

@@ -23,20 +23,6 @@ using namespace orvel::testing;
 
 namespace {
 
-const QStringList ALL_RADIOS = {"gender_male", "gender_female", "gender_other",
-                                "form_A",      "form_B",        "layout_paged",
-                                "layout_all",  "type_unaided",  "type_both"};
-
-QStringList checked_radios(AppFixture& f) {
-    QStringList checked;
-    for (const QString& name : ALL_RADIOS) {
-        const auto* button = f.find<QRadioButton>(name);
-        if (button == nullptr) qFatal("radio button %s is missing", qPrintable(name));
-        if (button->isChecked()) checked << name;
-    }
-    return checked;
-}
-
 QStringList holders(const OrvelApp& app) { return snapshot(app).holders; }
 
 }  // namespace
@@ -160,7 +146,7 @@ void TestOpen::saved_session_opens_to_the_same_values() {
     opened.current_tab = saved.current_tab;
     QCOMPARE(opened.holders, saved.holders);
     QVERIFY(opened == saved);
-    QCOMPARE(checked_radios(f),
+    QCOMPARE(f.checked_radios(),
              QStringList({"gender_female", "form_B", "layout_paged", "type_both"}));
 }
 
@@ -187,7 +173,7 @@ void TestOpen::empty_object_takes_the_defaults() {
     QVERIFY(f.dialogs().messages().isEmpty());
     OrvelApp& app = f.app();
     QCOMPARE(holders(app), QStringList({"", "", "12/20/2026", "", "", "", "", "", "", ""}));
-    QCOMPARE(checked_radios(f), QStringList());
+    QCOMPARE(f.checked_radios(), QStringList());
     QCOMPARE(app.current_questions, FORM_B_QUESTIONS);
     QCOMPARE(app.responses_unaided, Answers(18, ""));
     QCOMPARE(app.responses_aided, Answers(18, ""));
@@ -225,7 +211,7 @@ void TestOpen::choice_groups_show_stored_values() {
         "config": {"form": "%2", "layout": "%3", "test_type": "%4"}})")
                              .arg(codes[0], codes[1], codes[2], codes[3]);
     open(f, file_with("s.ORV", text.toUtf8()));
-    QCOMPARE(checked_radios(f), checked);
+    QCOMPARE(f.checked_radios(), checked);
     // The values stay as stored, whether a button shows them or not.
     const QStringList held = holders(f.app());
     QCOMPARE(QStringList({held[5], held[7], held[8], held[9]}), codes);
@@ -526,6 +512,6 @@ void TestOpen::opening_another_form_over_answers_asks_nothing() {
     open(f, path("b.ORV"));
     QVERIFY(f.dialogs().messages().isEmpty());
     QCOMPARE(f.app().var_form.get(), QString("B"));
-    QCOMPARE(checked_radios(f), QStringList{"form_B"});
+    QCOMPARE(f.checked_radios(), QStringList{"form_B"});
     QVERIFY(f.app().current_questions == FORM_B_QUESTIONS);
 }

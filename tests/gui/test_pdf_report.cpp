@@ -17,8 +17,11 @@
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "support/app_fixture.h"
+#include "support/chart_helpers.h"
+#include "support/expected_results_texts.h"
 #include "support/file_size_limit.h"
 #include "support/report_fixtures.h"
+#include "support/session_helpers.h"
 
 #ifdef ORVEL_HAVE_POPPLER
 #include <poppler/cpp/poppler-document.h>
@@ -408,21 +411,17 @@ private slots:
         const QList<PdfPage> pages = save_and_read();
         QCOMPARE(pages.size(), 3);
         const QStringList texts = texts_of(pages[2].lines);
-        const QStringList expected = {
-            "Results",
-            "Unaided Global: 91.0%",
-            "Aided Global: 12.7%",
-            "Global Benefit (Unaided \u2013 Aided): 78.3%",
-            "Answered items: unaided 3 of 18, aided 3 of 18",
-            "Unaided: Your score is better (lower) than 14.2% of successful hearing-aid users.",
-            "Aided: Your score is better (lower) than 90.0% of successful hearing-aid users.",
-            "Benefit: Your improvement is better than 95% of successful hearing-aid users.",
-            "Scores against the norms"};
+        const QStringList expected = {"Results",
+                                      "Unaided Global: 91.0%",
+                                      "Aided Global: 12.7%",
+                                      "Global Benefit (Unaided \u2013 Aided): 78.3%",
+                                      "Answered items: unaided 3 of 18, aided 3 of 18",
+                                      better_than("Unaided", "14.2"),
+                                      better_than("Aided", "90.0"),
+                                      improvement("95"),
+                                      "Scores against the norms"};
         QCOMPARE(texts.mid(0, expected.size()), expected);
-        QCOMPARE(texts.mid(texts.size() - 2),
-                 (QStringList{"The results are for patients who use WDRC capable hearing aids.",
-                              "Citation: Normative data for users of WDRC hearing aids, published "
-                              "with the ORVEL questionnaire."}));
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{NOTE, CITATION}));
         // Each row's name and label stand on one baseline.
         for (const char* row : {"Unaided 91.0%: better than 14.2% of users",
                                 "Aided 12.7%: better than 90.0% of users",
@@ -443,16 +442,12 @@ private slots:
         for (const ChartRow& row : report.chart->chart.rows) {
             // The middle of the marker, a little inside the scale where it stands at an end.
             const ChartSpan place = scale_place(row.marker);
-            const double inward = row.clamp == ChartClamp::high  ? -2
-                                  : row.clamp == ChartClamp::low ? 2
-                                                                 : 0;
             const double x = REPORT_LEFT + place.x * (REPORT_RIGHT - REPORT_LEFT) +
-                             place.dx * REPORT_CHART_LINE + inward;
+                             place.dx * REPORT_CHART_LINE + inward(row.clamp);
             const double y = report.chart->top - (row.top + 0.55) * REPORT_CHART_LINE;
             const QColor colour =
                 image.pixelColor(qRound(x * scale), qRound((REPORT_PAGE_HEIGHT - y) * scale));
-            QVERIFY2(colour.red() > 180 && colour.green() < 110 && colour.blue() < 60,
-                     qPrintable(colour.name()));
+            QVERIFY2(is_marker_colour(colour), qPrintable(colour.name()));
         }
 #endif
     }
@@ -598,12 +593,8 @@ private slots:
         record.patient.last_name = "Ng";
         record.patient.clinician = "Dr. " + QString("Osei-Lind ").repeated(200).toStdString();
         const QString file = dir_->filePath("long.ORV");
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(session_text(record)));
-        out.close();
-        dialogs().next_path(file);
-        app().load_file_from_dialog();
+        write_bytes(file, QByteArray::fromStdString(session_text(record)));
+        open_session(*f_, file);
         QCOMPARE(app().var_first_name.get().size(), 70000);
         dialogs().clear();
 

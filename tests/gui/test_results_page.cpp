@@ -14,6 +14,7 @@
 #include "core/questionnaire/item_bank.h"
 #include "gui/pages/norms_chart_view.h"
 #include "support/app_fixture.h"
+#include "support/chart_helpers.h"
 #include "support/expected_results_texts.h"
 
 using namespace orvel;
@@ -23,8 +24,6 @@ Q_DECLARE_METATYPE(orvel::Answers)
 Q_DECLARE_METATYPE(QList<QSize>)
 
 namespace {
-
-const QString DASH = QStringLiteral("\u2013");
 
 // A size of the small font at which the smallest window holds the chart only
 // below its full height.
@@ -56,13 +55,6 @@ Answers first_items(std::initializer_list<const char*> letters) {
     return answers;
 }
 
-const QStringList INITIAL = {"Unaided Global: " + DASH,
-                             "Aided Global: " + DASH,
-                             "Global Benefit (Unaided " + DASH + " Aided): " + DASH,
-                             "Unaided interpretation will appear here.",
-                             "Aided interpretation will appear here.",
-                             "Global benefit interpretation will appear here."};
-
 // Lets every pending layout run, so that geometries are final.
 void settle() {
     for (int i = 0; i < 5; ++i) {
@@ -74,16 +66,6 @@ void settle() {
 QString spoken(QWidget* widget, QAccessible::Text kind) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible != nullptr ? accessible->text(kind) : QString();
-}
-
-QStringList chart_columns(const NormsChartView* chart) {
-    QStringList names;
-    for (const ChartRow& row : chart->chart().rows) {
-        names << (row.column == ChartColumn::unaided ? "unaided"
-                  : row.column == ChartColumn::aided ? "aided"
-                                                     : "benefit");
-    }
-    return names;
 }
 
 // Where the view paints the middle of a row's marker, in its own pixels.
@@ -166,7 +148,7 @@ private slots:
         Page page(f);
         f.select_tab(2);
         settle();
-        QCOMPARE(page.texts(), INITIAL);
+        QCOMPARE(page.texts(), INITIAL_RESULTS);
         for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
         page.verify_order();
         auto* title = f.find<QLabel>("results_title");
@@ -207,9 +189,8 @@ private slots:
         QCOMPARE(note->palette().color(QPalette::WindowText), QColor("gray"));
         const QStringList note_lines = note->text().split('\n');
         QCOMPARE(note_lines.size(), 2);
-        QCOMPARE(note_lines[0],
-                 QString("The results are for patients who use WDRC capable hearing aids."));
-        QVERIFY(note_lines[1].startsWith("Citation: "));
+        QCOMPARE(note_lines[0], NOTE);
+        QCOMPARE(note_lines[1], CITATION);
 
         app.font_label.set_size(20);
         app.font_small.set_size(15);
@@ -303,7 +284,7 @@ private slots:
             const bool shown = !lines[i].isEmpty();
             QCOMPARE(labels[i]->isVisible(), shown);
             // A hidden line keeps the text it had.
-            QCOMPARE(labels[i]->text(), shown ? lines[i] : INITIAL[i]);
+            QCOMPARE(labels[i]->text(), shown ? lines[i] : INITIAL_RESULTS[i]);
         }
         page.verify_order();
     }
@@ -377,7 +358,7 @@ private slots:
         app.global_aided = ScoreValue::real(20.5);
         app.global_benefit = ScoreValue::real(19.5);
         page.enter();
-        QCOMPARE(page.texts(), INITIAL);
+        QCOMPARE(page.texts(), INITIAL_RESULTS);
         for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
         QCOMPARE(app.global_unaided, StoredScore(ScoreValue::integer(40)));
         QCOMPARE(app.global_aided, StoredScore(ScoreValue::real(20.5)));
@@ -467,7 +448,7 @@ private slots:
         app.responses_aided = first_items({"A", "E", "F"});
         page.enter();
         QVERIFY(chart->isVisible());
-        QCOMPARE(chart_columns(chart), (QStringList{"unaided", "aided", "benefit"}));
+        QCOMPARE(columns_of(chart->chart()), (QStringList{"unaided", "aided", "benefit"}));
         const QString description = spoken(chart, QAccessible::Description);
         for (const QString& label : {QString("91.0%: better than 14.2% of users"),
                                      QString("12.7%: better than 90.0% of users"),
@@ -478,18 +459,18 @@ private slots:
 
         app.responses_aided = Answers(18, "");  // no aided score, so no benefit
         page.enter();
-        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+        QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
 
         app.var_test_type.set("unaided");
         app.responses_aided = first_items({"A", "E", "F"});
         page.enter();
-        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+        QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
         QVERIFY(!spoken(chart, QAccessible::Description).contains("Aided"));
 
         app.var_form.set("");  // nothing is computed, and the chart stays
         app.responses_unaided = Answers(18, "");
         page.enter();
-        QCOMPARE(chart_columns(chart), QStringList{"unaided"});
+        QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
 
         f.choose("A", "paged", "both");
         app.responses_aided = Answers(18, "");
@@ -512,11 +493,9 @@ private slots:
         for (const ChartRow& row : chart->chart().rows) {
             const QPoint centre = marker_centre(chart, row);
             QVERIFY(chart->rect().contains(centre));
-            // Beyond the scale the triangle's middle lies off its tip: look inward.
-            const QPoint probe = centre + QPoint(row.clamp == ChartClamp::high ? -2 : 0, 0);
+            const QPoint probe = centre + QPoint(qRound(inward(row.clamp)), 0);
             const QColor colour = image.pixelColor(probe * ratio);
-            QVERIFY2(colour.red() > 180 && colour.green() < 110 && colour.blue() < 60,
-                     qPrintable(colour.name()));
+            QVERIFY2(is_marker_colour(colour), qPrintable(colour.name()));
         }
     }
 

@@ -20,6 +20,7 @@
 #include "core/report/pdf_availability.h"
 #include "gui/app/qt_text.h"
 #include "support/app_fixture.h"
+#include "support/items_helpers.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -88,7 +89,7 @@ void answer_one_item_per_page(AppFixture& f) {
 void answer_all_items(AppFixture& f) {
     for (int item = 0; item < 18; ++item) {
         for (const auto& [column, letter] : {std::pair{"unaided", UNAIDED}, {"aided", AIDED}}) {
-            auto* box = f.find<QComboBox>(QString("%1_letter_%2").arg(column).arg(item));
+            auto* box = letter_box(f, column, item);
             QVERIFY(box != nullptr);
             box->setFocus();
             QTest::keyClick(box, letter[0]);  // a pick from the list by its letter
@@ -123,8 +124,7 @@ private slots:
         {
             // 1. Start: the Patient tab with today's date and nothing chosen.
             AppFixture f(CivilDate{2026, 12, 20});
-            f.root().activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&f.root()));
+            QVERIFY(f.activate());
             QCOMPARE(f.app().notebook->currentIndex(), 0);
             QCOMPARE(f.find<QLineEdit>("test_date_entry")->text(), QString("12/20/2026"));
 

@@ -17,12 +17,13 @@
 
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/scoring.h"
-#include "core/results/results_text.h"
 #include "core/session/session_file.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "gui/pages/norms_chart_view.h"
 #include "support/app_fixture.h"
+#include "support/expected_results_texts.h"
+#include "support/items_helpers.h"
 #include "support/session_helpers.h"
 
 using namespace orvel;
@@ -66,36 +67,12 @@ QStringList results_lines(AppFixture& f) {
     return lines;
 }
 
-QStringList initial_results_lines() {
-    QStringList lines;
-    for (std::string_view text :
-         {INITIAL_UNAIDED_VALUE_TEXT, INITIAL_AIDED_VALUE_TEXT, INITIAL_BENEFIT_VALUE_TEXT,
-          INITIAL_UNAIDED_INTERPRETATION_TEXT, INITIAL_AIDED_INTERPRETATION_TEXT,
-          INITIAL_BENEFIT_INTERPRETATION_TEXT}) {
-        lines << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
-    return lines;
-}
-
 // The opened fixture integer_scores.ORV in a file of its own, with its layout `layout`.
 QString copy_of_chen(const QString& path, const QByteArray& layout = "all") {
     QByteArray bytes = read_bytes(session_fixture("integer_scores.ORV"));
     bytes.replace("\"layout\":\"all\"", "\"layout\":\"" + layout + "\"");
     write_bytes(path, bytes);
     return path;
-}
-
-// Chooses the radio button by clicking its indicator: the middle of a wide button
-// can lie past its text, outside the area a click chooses in.
-void choose(AppFixture& f, const QString& name) {
-    auto* radio = f.find<QRadioButton>(name);
-    QVERIFY2(radio != nullptr, qPrintable(name));
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
-}
-
-void make_active(AppFixture& f) {
-    f.root().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.root()));
 }
 
 QStringList questions_asked(AppFixture& f) {
@@ -163,10 +140,7 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     QCOMPARE(questions_asked(f), QStringList{"Unsaved changes"});
     const SessionSnapshot s = snapshot(app);
     QCOMPARE(s.holders, QStringList({"", "", "12/20/2026", "", "", "", "", "", "", ""}));
-    for (const auto* list :
-         {&app.gender_radios, &app.form_radios, &app.layout_radios, &app.type_radios}) {
-        for (const QRadioButton* button : *list) QVERIFY(!button->isChecked());
-    }
+    QCOMPARE(f.checked_radios(), QStringList());
     QCOMPARE(s.responses_unaided, Answers(18, ""));
     QCOMPARE(s.responses_aided, Answers(18, ""));
     QVERIFY(!s.global_unaided && !s.global_aided && !s.global_benefit);
@@ -177,7 +151,7 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     QCOMPARE(app.current_q_index, 0);
     QVERIFY(!app.mode);
     QVERIFY(app.tab_items->findChildren<QWidget*>().isEmpty());
-    QCOMPARE(results_lines(f), initial_results_lines());
+    QCOMPARE(results_lines(f), INITIAL_RESULTS);
     QVERIFY(app.lbl_answered->isHidden());
     QVERIFY(app.results_chart->chart().empty());
     QVERIFY(app.results_chart->isHidden());
@@ -198,14 +172,16 @@ void TestSessionLifecycle::next_patient_after_a_new_session_is_saved_alone() {
     QVERIFY(questions_asked(f).isEmpty());  // saved just before
 
     QTest::keyClicks(f.find<QLineEdit>("last_name_entry"), "van Dijk");
-    for (const char* name : {"form_A", "layout_paged", "type_both"}) choose(f, name);
+    for (const char* name : {"form_A", "layout_paged", "type_both"}) {
+        QVERIFY2(f.click_radio(name) != nullptr, name);
+    }
     f.select_tab(1);
     QCoreApplication::processEvents();  // the page is laid out
     QCOMPARE(app.q_label->text().left(8), QString("Item 1: "));
-    choose(f, "unaided_3");
-    choose(f, "aided_5");
+    QVERIFY(f.click_radio("unaided_3") != nullptr);
+    QVERIFY(f.click_radio("aided_5") != nullptr);
     QTest::mouseClick(app.btn_next, Qt::LeftButton);
-    choose(f, "unaided_2");
+    QVERIFY(f.click_radio("unaided_2") != nullptr);
     // Item 2's aided answer is left alone: it must not be Anna's "F".
     QCOMPARE(f.find<QRadioButton>("aided_5")->isChecked(), false);
 
@@ -215,11 +191,8 @@ void TestSessionLifecycle::next_patient_after_a_new_session_is_saved_alone() {
     QCOMPARE(f.dialogs().calls.front().text, QString("van_Dijk"));
     const SessionRead read = read_session(path("van_Dijk.ORV"));
     QVERIFY2(read.record, read.reason.c_str());
-    Answers unaided(18, "");
-    unaided[0] = "D";
-    unaided[1] = "C";
-    Answers aided(18, "");
-    aided[0] = "F";
+    const Answers unaided = answers({{0, "D"}, {1, "C"}});
+    const Answers aided = answers({{0, "F"}});
     QCOMPARE(read.record->responses_unaided, std::optional(unaided));
     QCOMPARE(read.record->responses_aided, std::optional(aided));
     QCOMPARE(read.record->patient.first_name, std::string());
@@ -403,17 +376,17 @@ void TestSessionLifecycle::every_kind_of_change_counts() {
     QVERIFY(!app.unsaved_changes);
 
     if (change == "type") QTest::keyClicks(f.find<QLineEdit>("first_name_entry"), "x");
-    if (change == "gender") choose(f, "gender_other");
-    if (change == "layout") choose(f, "layout_paged");
+    if (change == "gender") QVERIFY(f.click_radio("gender_other") != nullptr);
+    if (change == "layout") QVERIFY(f.click_radio("layout_paged") != nullptr);
     if (change == "test type") {
-        choose(f, "type_unaided");
+        QVERIFY(f.click_radio("type_unaided") != nullptr);
     }
     if (change == "form") {
         f.dialogs().next_choice("Change Form");
-        choose(f, "form_A");
+        QVERIFY(f.click_radio("form_A") != nullptr);
     }
     if (change == "paged answer") {
-        choose(f, "unaided_0");
+        QVERIFY(f.click_radio("unaided_0") != nullptr);
     }
     if (change == "all answer") f.find<QComboBox>("aided_letter_1")->setCurrentIndex(2);
 
@@ -550,9 +523,7 @@ void TestSessionLifecycle::status_follows_every_command() {
 
     const QString other = path("Ng.ORV");
     write_bytes(other, R"({"patient": {"last_name": "Ng"}})");
-    f.dialogs().next_choice("Discard");
-    f.dialogs().next_path(other);
-    app.load_file_from_dialog();
+    open_session(f, other);
     QCOMPARE(status(f), QString("File: Ng.ORV"));
     QCOMPARE(app.lbl_loaded_info->text(), "Loaded file:\n" + other);
 
@@ -597,7 +568,7 @@ void TestSessionLifecycle::shortcuts() {
     save_anna(f, path("Mueller.ORV"));
     f.select_tab(0);
     f.app().var_clinician.set("Dr. Lind");
-    make_active(f);
+    QVERIFY(f.activate());
     QWidget* target = &f.root();
     if (!focus.isEmpty()) {
         target = f.find<QWidget>(focus);
@@ -726,8 +697,7 @@ void TestSessionLifecycle::file_dialogs_start_by_the_file_then_the_last_folder()
     app.save_as_pdf();
     QCOMPARE(last_start(), sessions);  // the current file's folder first
 #endif
-    f.dialogs().next_choice("Discard");
-    app.new_session();
+    discarding_changes(f, [&] { app.new_session(); });
     f.dialogs().next_cancel();
     app.load_file_from_dialog();
 #ifdef ORVEL_WITH_PDF
@@ -742,6 +712,8 @@ void TestSessionLifecycle::file_dialogs_start_by_the_file_then_the_last_folder()
     f.dialogs().next_cancel();
     app.load_file_from_dialog();
     QCOMPARE(last_start(), documents);
+    QVERIFY(f.dialogs().paths.empty());  // every dialog above was opened
+    QVERIFY(f.dialogs().choices.empty());
 }
 
 void TestSessionLifecycle::file_dialogs_start_in_the_documents_folder() {

@@ -26,6 +26,26 @@ bool AppFixture::activate() {
     return QTest::qWaitForWindowActive(root_.get());
 }
 
+QRadioButton* AppFixture::click_radio(const QString& name) {
+    auto* radio = find<QRadioButton>(name);
+    if (radio == nullptr) return nullptr;
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
+    return radio;
+}
+
+QStringList AppFixture::checked_radios() {
+    static const QStringList all = {"gender_male", "gender_female", "gender_other",
+                                    "form_A",      "form_B",        "layout_paged",
+                                    "layout_all",  "type_unaided",  "type_both"};
+    QStringList checked;
+    for (const QString& name : all) {
+        const auto* button = find<QRadioButton>(name);
+        if (button == nullptr) qFatal("radio button %s is missing", qPrintable(name));
+        if (button->isChecked()) checked << name;
+    }
+    return checked;
+}
+
 void AppFixture::select_tab(int index) { app_->notebook->setCurrentIndex(index); }
 
 void AppFixture::choose(const QString& form, const QString& layout, const QString& test_type) {

@@ -1,7 +1,9 @@
 // The real application object with the dialogs double and a fixed today.
 #pragma once
 
+#include <QRadioButton>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -39,6 +41,15 @@ public:
     T* find(const QString& name) {
         return root_->findChild<T*>(name);
     }
+
+    // Clicks the radio button of this name on its indicator, as a user does: the
+    // middle of a wide button with a short text lies outside the area a click
+    // chooses in. Returns the button, or nullptr when there is none of that name.
+    QRadioButton* click_radio(const QString& name);
+
+    // Which of the nine patient and choice radio buttons (gender, form, layout and
+    // test type) are checked, by name, in their order on the page.
+    QStringList checked_radios();
 
 private:
     FakeDialogs dialogs_;
