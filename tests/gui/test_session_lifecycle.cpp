@@ -140,7 +140,10 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     QCOMPARE(questions_asked(f), QStringList{"Unsaved changes"});
     const SessionSnapshot s = snapshot(app);
     QCOMPARE(s.holders, QStringList({"", "", "12/20/2026", "", "", "", "", "", "", ""}));
-    QCOMPARE(f.checked_radios(), QStringList());
+    for (const auto* list :
+         {&app.gender_radios, &app.form_radios, &app.layout_radios, &app.type_radios}) {
+        for (const QRadioButton* button : *list) QVERIFY(!button->isChecked());
+    }
     QCOMPARE(s.responses_unaided, Answers(18, ""));
     QCOMPARE(s.responses_aided, Answers(18, ""));
     QVERIFY(!s.global_unaided && !s.global_aided && !s.global_benefit);
