@@ -135,11 +135,7 @@ int main(int argc, char** argv) {
     Progress progress(::isatty(STDERR_FILENO) == 1);
     RunCounts last;
     RunSteps steps;
-    steps.produce = [&args](const std::function<bool(Task &&)>& push) {
-        walk_paths(args.paths, [&push](WalkEntry&& entry) {
-            return push({std::move(entry.path), std::move(entry.failure)});
-        });
-    };
+    steps.produce = [&args](const WalkVisitor& push) { walk_paths(args.paths, push); };
     steps.work = [&args](const Task& task, Outcome& into) { score_task(task, args.format, into); };
     steps.deliver = [&](Outcome&& outcome) {
         if (!outcome.messages.empty()) {

@@ -7,16 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/ordered_runner.h"
+
 namespace orvel::cli {
 
-// A file to read, or a path that could not be searched (`failure` says why).
-struct WalkEntry {
-    std::string path;
-    std::string failure;
-};
-
-// Takes each entry in order; returns false to stop the walk.
-using WalkVisitor = std::function<bool(WalkEntry&&)>;
+// Takes each entry in order, as the task of scoring it: a file to read, or a path
+// that could not be searched (`failure` says why). Returns false to stop the walk.
+using WalkVisitor = std::function<bool(Task&&)>;
 
 // Whether a name ends in ".ORV", in any case.
 bool has_session_ending(std::string_view name);
