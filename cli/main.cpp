@@ -27,14 +27,6 @@ constexpr int EXIT_ALL_READ = 0;
 constexpr int EXIT_SOME_REFUSED = 1;
 constexpr int EXIT_USAGE_OR_OUTPUT = 2;
 
-void say(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 unsigned cores() {
     cpu_set_t set;
     CPU_ZERO(&set);

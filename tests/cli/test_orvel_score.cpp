@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -543,6 +544,64 @@ private slots:
         QCOMPARE(eight.status, one.status);
         QVERIFY(eight.out == one.out);
         QCOMPARE(eight.err, one.err);
+    }
+
+    // Standard output and standard error as non-blocking pipes that fill up before
+    // anyone reads them: the program waits for room, and every record and every
+    // refusal line arrives, as with ordinary pipes.
+    void full_non_blocking_pipes_lose_nothing() {
+        const QByteArray name(200, 'n');
+        for (int i = 0; i < 800; ++i) {
+            put(dir_->filePath(QString("many/%1-good.ORV").arg(i)),
+                session(patient(name), config("A", "both"), answers({"A"}), answers({"B"}),
+                        scores("null", "null", "null")));
+            put(dir_->filePath(QString("many/%1-%2-broken.ORV").arg(i).arg(QString(name))), "{");
+        }
+        const Ran plain = run(dir_->path(), {"many"});
+        QCOMPARE(plain.status, 1);
+        QCOMPARE(lines(plain.out).size(), 801);
+        QCOMPARE(lines(plain.err).size(), 800);
+        QVERIFY(plain.out.size() > 2 * 65536 && plain.err.size() > 2 * 65536);
+
+        int table[2];
+        int said[2];
+        QCOMPARE(pipe2(table, O_CLOEXEC), 0);
+        QCOMPARE(pipe2(said, O_CLOEXEC), 0);
+        for (const int fd : {table[1], said[1]}) {
+            QCOMPARE(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir_->path());
+        process.setChildProcessModifier([&] {
+            dup2(table[1], STDOUT_FILENO);
+            dup2(said[1], STDERR_FILENO);
+        });
+        process.start(ORVEL_SCORE_PROGRAM, {"many"});
+        QVERIFY(process.waitForStarted());
+        close(table[1]);
+        close(said[1]);
+        QTest::qWait(500);
+        QByteArray got[2];
+        pollfd open_ends[2] = {{table[0], POLLIN, 0}, {said[0], POLLIN, 0}};
+        char buffer[65536];
+        while (open_ends[0].fd >= 0 || open_ends[1].fd >= 0) {
+            QVERIFY(poll(open_ends, 2, 30000) > 0);
+            for (int i = 0; i < 2; ++i) {
+                if (open_ends[i].fd < 0 || open_ends[i].revents == 0) continue;
+                const ssize_t count = read(open_ends[i].fd, buffer, sizeof buffer);
+                if (count > 0) {
+                    got[i].append(buffer, count);
+                } else {
+                    close(open_ends[i].fd);
+                    open_ends[i].fd = -1;
+                }
+            }
+        }
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(got[0] == plain.out);
+        QCOMPARE(lines(got[1]).size(), 800);
+        QCOMPARE(got[1], plain.err);
     }
 
     // On a terminal, a run longer than a second shows its count, and leaves the
