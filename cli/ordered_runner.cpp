@@ -70,7 +70,7 @@ public:
                 space_.notify_one();
             }
             Outcome outcome;
-            for (const Task& task : chunk.tasks) add_outcome(task, outcome);
+            for (const Task& task : chunk.tasks) steps_.work(task, outcome);
             std::lock_guard lock(mutex_);
             slots_[chunk.sequence % window_] = Slot{std::move(outcome), chunk.tasks.size()};
             if (chunk.sequence == delivered_) outcome_ready_.notify_one();
@@ -129,15 +129,6 @@ private:
         tasks.reserve(CHUNK);
         work_ready_.notify_one();
         return true;
-    }
-
-    void add_outcome(const Task& task, Outcome& into) {
-        try {
-            steps_.work(task, into);
-        } catch (const std::exception& error) {
-            into.messages += task.path + ": " + error.what() + "\n";
-            ++into.refused;
-        }
     }
 
     struct Slot {
