@@ -15,7 +15,7 @@ namespace orvel::cli {
 // that could not be searched (`failure` says why). Returns false to stop the walk.
 using WalkVisitor = std::function<bool(Task&&)>;
 
-// Whether a name ends in ".ORV", in any case.
+// Whether a name ends in the session ending FILE_EXT (".ORV"), in any case.
 bool has_session_ending(std::string_view name);
 
 // Each path in the order given: a file (anything but a folder) as it is, whatever

@@ -104,8 +104,8 @@ QByteArray scores(const QByteArray& u, const QByteArray& a, const QByteArray& b)
     return "\"global_unaided\":" + u + ",\"global_aided\":" + a + ",\"global_benefit\":" + b;
 }
 
-// The hand-checked folder: good files at several depths, a refused one, a file of
-// another name that is not searched, a folder whose name has the session ending.
+// The hand-checked folder: good files at several depths, a refused one, files of
+// other names, not searched, a folder whose name has the session ending.
 void make_fixture(const QString& root) {
     // Form A, both, the first three items: unaided G C A score 99 (item 1 is
     // reversed), 75, 99: 91.0, percentile 80 + 5/13 * 15 = 85.769..., figure 14.2.
@@ -139,6 +139,7 @@ void make_fixture(const QString& root) {
             "}");
     put(root + "/a/broken.ORV", "{\"patient\": {");
     put(root + "/a/notes.txt", "not searched");
+    put(root + "/a/backupORV", "not searched: no dot before the ending");
     // No form: nothing computes, the counts stand. No test date is stored.
     put(root + "/B.ORV",
         "{\"patient\":{\"last_name\":\"=HYPERLINK(\\\"http://x\\\")\"},\"config\":{\"form\":"
