@@ -18,11 +18,13 @@
 #include "bench/painted.h"
 #include "bench/rows.h"
 #include "bench/tk_reference.h"
+#include "core/scaling/font_sizes.h"
 
 namespace orvel::bench {
 namespace {
 
-constexpr int RESCALE_DELAY_MS = 60;
+// The label size that the rescale to twice the start size gives.
+int doubled_label_size() { return font_sizes_for(2 * BASE_WIDTH, 2 * BASE_HEIGHT).label; }
 
 // Notes when the rescale timer fires, before the rescale runs.
 class FireWatch : public QObject {
@@ -37,8 +39,8 @@ protected:
 };
 
 struct Rescale {
-    double whole = FAILED;  // from the resize until painted
-    double fire = FAILED;   // from the timer's firing until painted
+    double whole_less_wait = FAILED;  // from the resize until painted, less the timer's wait
+    double fire = FAILED;             // from the timer's firing until painted
 };
 
 class RescaleWindow {
@@ -60,8 +62,8 @@ public:
         run_until_painted();
         const double end = now_ms();
         timer_->removeEventFilter(&watch);
-        if (window_.app.font_label.size() != 26) return {};
-        return {end - start, end - watch.fired_at};
+        if (window_.app.font_label.size() != doubled_label_size()) return {};
+        return {end - start - timer_->interval(), end - watch.fired_at};
     }
 
     // Widgets that take one of the three page fonts.
@@ -69,7 +71,9 @@ public:
         int n = 0;
         for (const QWidget* w : window_.root.findChildren<QWidget*>()) {
             const int size = w->font().pointSize();
-            if (size == 18 || size == 13 || size == 10) ++n;
+            if (size == BASE_SIZES.title || size == BASE_SIZES.label || size == BASE_SIZES.small) {
+                ++n;
+            }
         }
         return n;
     }
@@ -107,8 +111,8 @@ Side plain_labels(int count) {
     labels->window.show();
     run_until_painted();
     return {"as many plain labels, new font", [labels] {
-                const QFont small("Segoe UI", 13);
-                const QFont large("Segoe UI", 26);
+                const QFont small("Segoe UI", BASE_SIZES.label);
+                const QFont large("Segoe UI", doubled_label_size());
                 labels->window.raise();
                 for (QLabel* label : labels->labels) label->setFont(small);
                 run_until_painted();
@@ -152,10 +156,7 @@ ORVEL_ROW(rescale_resize_to_painted,
               .make =
                   [] {
                       auto window = std::make_shared<RescaleWindow>();
-                      Side figure{"ORVEL", [window] {
-                                      const double whole = window->run().whole;
-                                      return whole - RESCALE_DELAY_MS;
-                                  }};
+                      Side figure{"ORVEL", [window] { return window->run().whole_less_wait; }};
                       return Pairing{figure, {tk_rescale(0, "Tk build, resize to painted")}};
                   },
           });

@@ -3,45 +3,26 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QTemporaryDir>
-#include <QWidget>
 
 #include <memory>
 
 #include "bench/file_work.h"
+#include "bench/filled_session.h"
 #include "bench/painted.h"
 #include "bench/rows.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "gui/app/orvel_app.h"
-#include "support/fake_dialogs.h"
-#include "support/sample_session.h"
 
 namespace orvel::bench {
 namespace {
 
-using orvel::testing::FakeDialogs;
-using orvel::testing::fill_session;
-
-struct Session {
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    QWidget root;
-    OrvelApp app{&root, &dialogs};
-    Session() {
-        dialogs.every_path = dir.filePath("Moreau.ORV");
-        fill_session(app);
+// The session saved once, so that its file is there to open and Save writes over
+// it.
+struct Session : FilledSession {
+    Session() : FilledSession("Moreau.ORV") {
         app.current_file = dialogs.every_path;
         app.save_file_quick();
-    }
-
-    // Runs `command`; its milliseconds, or FAILED when it showed a failure.
-    double time(void (OrvelApp::*command)()) {
-        dialogs.clear();
-        const double start = now_ms();
-        (app.*command)();
-        const double ms = now_ms() - start;
-        return dialogs.failure_shown() ? FAILED : ms;
     }
 };
 

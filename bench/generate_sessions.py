@@ -16,6 +16,12 @@ import os
 import random
 import sys
 
+# The stored scores that agree are scored by the reference's own code; no
+# __pycache__ is left in the source tree for it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference"))
+from orvel_score_reference import REVERSED, mean as reference_mean  # noqa: E402
+
 LETTERS = ["A", "B", "C", "D", "E", "F", "G"]
 ODD_ANSWERS = ["", "", "", "b", "H", "X", " A"]
 FIRST = ["Ana", "Ben", "Renée", "Zoë", "José", "Li", "Ólafur", "Åsa", "Chloé \"CJ\"", "Ngozi"]
@@ -23,17 +29,9 @@ LAST = ["Moreau", "O'Brien", "Nguyen", "Smith, Jr.", "Back\\slash", "Tab\tName",
         "=HYPERLINK(\"x\")", "-Dash", "@home", "Émile 😀", "中村", "Okafor"]
 CLINICIANS = ["Dr. Osei", "Dr. Kim", "", "J. Müller", "+31 20 555 0100", "Dr.\u007f\u0001"]
 
-# Both forms after the start-up removal: positions of the reverse-scored items.
-REVERSED = {"A": {0, 6, 8, 12, 14, 15}, "B": {3, 7, 13, 14, 15, 17}}
-NORMAL = dict(zip(LETTERS, [99, 87, 75, 50, 25, 12, 1]))
-FLIPPED = dict(zip(LETTERS, [1, 12, 25, 50, 75, 87, 99]))
-
 
 def mean(answers, form):
-    reversed_set = REVERSED["A" if form == "A" else "B"]
-    scores = [(FLIPPED if i in reversed_set else NORMAL)[a]
-              for i, a in enumerate(answers) if a in NORMAL]
-    return sum(scores) / len(scores) if scores else None
+    return reference_mean(answers, REVERSED["A" if form == "A" else "B"])
 
 
 def answers(rng):

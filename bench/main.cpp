@@ -13,7 +13,6 @@
 
 #include <QApplication>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>

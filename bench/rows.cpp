@@ -24,7 +24,7 @@ std::map<std::string, Measured>& results() {
 
 void run_row(benchmark::State& state, const std::string& name, const Row& row) {
     Measured& m = results()[name];
-    m = Measured{name, &row, {}, {}, {}, {}};
+    m = Measured{&row, {}, {}, {}, {}};
     Pairing pairing = row.make();
     for (const Side& reference : pairing.references) m.reference_names.push_back(reference.what);
     m.references.resize(pairing.references.size());

@@ -85,7 +85,6 @@ bool add_row(const std::string& id, Row row);
 
 // The summary of one benchmark run, printed by main when every benchmark has run.
 struct Measured {
-    std::string name;  // BM_<id>
     const Row* row = nullptr;
     std::vector<double> figure;
     std::vector<std::string> reference_names;

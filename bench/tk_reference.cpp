@@ -34,10 +34,7 @@ TkReference::TkReference() {
     process_.start(PYTHON, {ORVEL_SOURCE_DIR "/bench/reference/tk_pages.py"});
     if (!process_.waitForStarted(WAIT_MS)) return;
     process_.write(setup_line());
-    std::istringstream ready(read_line());
-    std::string word;
-    ready >> word >> patient_widgets_ >> all_items_widgets_;
-    ok_ = word == "ready";
+    ok_ = read_line() == "ready";
 }
 
 TkReference::~TkReference() {

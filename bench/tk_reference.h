@@ -18,9 +18,6 @@ public:
     TkReference& operator=(const TkReference&) = delete;
 
     bool ok() const { return ok_; }
-    // Widgets of the Patient page and of the all-items page, as Tk counts them.
-    int patient_widgets() const { return patient_widgets_; }
-    int all_items_widgets() const { return all_items_widgets_; }
 
     // Sends `command` ("items", "rescale") and returns the numbers of its answer;
     // empty when it gave none.
@@ -30,8 +27,6 @@ private:
     std::string read_line();
     QProcess process_;
     bool ok_ = false;
-    int patient_widgets_ = 0;
-    int all_items_widgets_ = 0;
 };
 
 }  // namespace orvel::bench

@@ -27,14 +27,6 @@ constexpr int EXIT_ALL_READ = 0;
 constexpr int EXIT_SOME_REFUSED = 1;
 constexpr int EXIT_USAGE_OR_OUTPUT = 2;
 
-void say(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 unsigned cores() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -135,11 +127,7 @@ int main(int argc, char** argv) {
     Progress progress(::isatty(STDERR_FILENO) == 1);
     RunCounts last;
     RunSteps steps;
-    steps.produce = [&args](const std::function<bool(Task &&)>& push) {
-        walk_paths(args.paths, [&push](WalkEntry&& entry) {
-            return push({std::move(entry.path), std::move(entry.failure)});
-        });
-    };
+    steps.produce = [&args](const WalkVisitor& push) { walk_paths(args.paths, push); };
     steps.work = [&args](const Task& task, Outcome& into) { score_task(task, args.format, into); };
     steps.deliver = [&](Outcome&& outcome) {
         if (!outcome.messages.empty()) {

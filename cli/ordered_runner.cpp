@@ -70,7 +70,7 @@ public:
                 space_.notify_one();
             }
             Outcome outcome;
-            for (const Task& task : chunk.tasks) add_outcome(task, outcome);
+            for (const Task& task : chunk.tasks) steps_.work(task, outcome);
             std::lock_guard lock(mutex_);
             slots_[chunk.sequence % window_] = Slot{std::move(outcome), chunk.tasks.size()};
             if (chunk.sequence == delivered_) outcome_ready_.notify_one();
@@ -80,6 +80,7 @@ public:
     // The calling thread: hands the outcomes on in order.
     bool deliver() {
         std::vector<Slot> ready;
+        std::uint64_t done = 0;  // outcomes handed on
         for (;;) {
             bool finished = false;
             RunCounts counts;
@@ -95,7 +96,7 @@ public:
                 }
                 if (!ready.empty()) work_ready_.notify_all();  // the window moved on
                 finished = all_found_ && delivered_ == chunks_;
-                counts = {done_, found_, all_found_};
+                counts = {done, found_, all_found_};
             }
             for (Slot& slot : ready) {
                 if (!steps_.deliver(std::move(slot.outcome))) {
@@ -105,7 +106,7 @@ public:
                 counts.done += slot.tasks;
             }
             ready.clear();
-            done_ = counts.done;
+            done = counts.done;
             if (steps_.tick) steps_.tick(counts);
             if (finished) return true;
         }
@@ -131,15 +132,6 @@ private:
         return true;
     }
 
-    void add_outcome(const Task& task, Outcome& into) {
-        try {
-            steps_.work(task, into);
-        } catch (const std::exception& error) {
-            into.messages += task.path + ": " + error.what() + "\n";
-            ++into.refused;
-        }
-    }
-
     struct Slot {
         Outcome outcome;
         std::size_t tasks = 0;
@@ -160,7 +152,6 @@ private:
     std::uint64_t found_ = 0;      // tasks handed over
     std::uint64_t chunks_ = 0;     // chunks handed over
     std::uint64_t delivered_ = 0;  // chunks handed on
-    std::uint64_t done_ = 0;       // outcomes handed on; the calling thread's alone
     bool all_found_ = false;
     bool stopped_ = false;
 };

@@ -32,7 +32,8 @@ struct RunSteps {
     // Makes the tasks, on a thread of its own, through `push`; push returns
     // false once the run stops, and the producer should then return.
     std::function<void(const std::function<bool(Task&&)>& push)> produce;
-    // Adds a task's record or line to `into`, on one of the worker threads.
+    // Adds a task's record or line to `into`, on one of the worker threads. It
+    // turns every failure of the task into its line and does not throw.
     std::function<void(const Task&, Outcome& into)> work;
     // Takes the outcomes in the order of the tasks, on the calling thread;
     // returns false to stop the run.

@@ -11,15 +11,15 @@ namespace {
 
 constexpr std::size_t PIECE = 64 * 1024;
 
-// 0, or the system's error. Waits when standard output is a non-blocking pipe
-// that is full.
-int write_all_to_standard_output(std::string_view bytes) {
+}  // namespace
+
+int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd wait{STDOUT_FILENO, POLLOUT, 0};
+                pollfd wait{fd, POLLOUT, 0};
                 (void)::poll(&wait, 1, -1);
                 continue;
             }
@@ -31,7 +31,7 @@ int write_all_to_standard_output(std::string_view bytes) {
     return 0;
 }
 
-}  // namespace
+void say(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
 
 std::string TableOutput::open_file(const std::string& path) {
     name_ = path;
@@ -57,7 +57,7 @@ bool TableOutput::flush() {
     if (to_file_) {
         const std::string reason = file_.write(buffer_);
         if (!reason.empty()) return fail(reason);
-    } else if (const int error = write_all_to_standard_output(buffer_)) {
+    } else if (const int error = write_all(STDOUT_FILENO, buffer_)) {
         return fail(std::strerror(error));
     }
     buffer_.clear();

@@ -1,6 +1,7 @@
 // Where the table goes: standard output, or a file that replaces its target only
 // once the whole table is written. Written in large pieces; the first failure is
-// kept and every later write does nothing.
+// kept and every later write does nothing. Also the one loop that writes to the
+// standard descriptors.
 #pragma once
 
 #include <string>
@@ -9,6 +10,14 @@
 #include "core/files/file_io.h"
 
 namespace orvel::cli {
+
+// Writes all of `bytes` to `fd`, going on after short writes and interrupted
+// calls, and waiting while a non-blocking pipe is full. 0, or the system's error.
+int write_all(int fd, std::string_view bytes);
+
+// Writes `text` to standard error as far as it can: a failure there cannot be
+// reported anywhere.
+void say(std::string_view text);
 
 class TableOutput {
 public:

@@ -1,20 +1,8 @@
 #include "cli/progress.h"
 
-#include <unistd.h>
+#include "cli/output.h"
 
 namespace orvel::cli {
-namespace {
-
-void to_standard_error(const std::string& text) {
-    std::string_view rest(text);
-    while (!rest.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
-        if (written <= 0) return;  // nothing more can be said
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-}  // namespace
 
 std::string grouped(std::uint64_t number) {
     std::string digits = std::to_string(number);
@@ -38,7 +26,7 @@ void Progress::draw(const RunCounts& counts) {
     if (text.size() < width_) line += std::string(width_ - text.size(), ' ') + "\r" + text;
     width_ = text.size();
     ever_shown_ = true;
-    to_standard_error(line);
+    say(line);
 }
 
 void Progress::update(const RunCounts& counts) {
@@ -52,14 +40,14 @@ void Progress::update(const RunCounts& counts) {
 
 void Progress::clear() {
     if (width_ == 0) return;
-    to_standard_error("\r" + std::string(width_, ' ') + "\r");
+    say("\r" + std::string(width_, ' ') + "\r");
     width_ = 0;
 }
 
 void Progress::finish(const RunCounts& counts) {
     if (!ever_shown_) return;
     draw(counts);
-    to_standard_error("\n");
+    say("\n");
     width_ = 0;
 }
 

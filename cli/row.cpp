@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/questionnaire/choices.h"
-#include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/score_value.h"
 #include "core/text/utf8.h"
 
@@ -60,20 +59,19 @@ std::string well_formed_utf8(std::string_view text) {
 Row session_row(std::string_view path, const SessionRecord& record) {
     const auto& patient = record.patient;
     const auto& config = record.config;
-    // Opening gives a missing array as many empty answers as a form has items.
-    static const Answers blank(FORM_A_QUESTIONS.size(), "");
-    const Answers& unaided = record.responses_unaided ? *record.responses_unaided : blank;
-    const Answers& aided = record.responses_aided ? *record.responses_aided : blank;
+    // A missing array answers nothing, as do the empty answers Open fills it with.
+    static const Answers none;
+    const Answers& unaided = record.responses_unaided ? *record.responses_unaided : none;
+    const Answers& aided = record.responses_aided ? *record.responses_aided : none;
+    const TestType type = test_type_for_code(config.test_type);
 
     // Without a form the Results tab computes nothing.
     GlobalScores scores;
     InterpretationFigures figures;
     if (!config.form.empty()) {
-        const TestType type = test_type_for_code(config.test_type);
         scores = compute_global_scores(unaided, aided, config.form, type);
         figures = interpretation_figures(scores, type);
     }
-    const bool both = is_both(config.test_type);
 
     return Row{
         text(well_formed_utf8(path)),
@@ -87,7 +85,7 @@ Row session_row(std::string_view path, const SessionRecord& record) {
         text(config.layout),
         text(config.test_type),
         count(answered_count(unaided)),
-        both ? count(answered_count(aided)) : Field{},
+        type == TestType::both ? count(answered_count(aided)) : Field{},
         score(scores.unaided),
         score(scores.aided),
         score(scores.benefit),

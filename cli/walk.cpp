@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "core/questionnaire/constants.h"
+
 namespace orvel::cli {
 namespace {
 
@@ -112,11 +114,11 @@ std::string without_trailing_slashes(std::string path) {
 }  // namespace
 
 bool has_session_ending(std::string_view name) {
-    if (name.size() < 4) return false;
-    const std::string_view tail = name.substr(name.size() - 4);
+    if (name.size() < FILE_EXT.size()) return false;
+    const std::string_view tail = name.substr(name.size() - FILE_EXT.size());
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return tail[0] == '.' && upper(tail[1]) == 'O' && upper(tail[2]) == 'R' &&
-           upper(tail[3]) == 'V';
+    return std::equal(tail.begin(), tail.end(), FILE_EXT.begin(),
+                      [&](char a, char b) { return upper(a) == upper(b); });
 }
 
 bool walk_paths(const std::vector<std::string>& paths, const WalkVisitor& visit) {

@@ -7,18 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/ordered_runner.h"
+
 namespace orvel::cli {
 
-// A file to read, or a path that could not be searched (`failure` says why).
-struct WalkEntry {
-    std::string path;
-    std::string failure;
-};
+// Takes each entry in order, as the task of scoring it: a file to read, or a path
+// that could not be searched (`failure` says why). Returns false to stop the walk.
+using WalkVisitor = std::function<bool(Task&&)>;
 
-// Takes each entry in order; returns false to stop the walk.
-using WalkVisitor = std::function<bool(WalkEntry&&)>;
-
-// Whether a name ends in ".ORV", in any case.
+// Whether a name ends in the session ending FILE_EXT (".ORV"), in any case.
 bool has_session_ending(std::string_view name);
 
 // Each path in the order given: a file (anything but a folder) as it is, whatever

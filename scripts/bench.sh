@@ -14,7 +14,7 @@ scripts/ensure-packages.sh bench
 # Qt asks for a runtime folder; the programs that the start-up row starts share one.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 3840x1600x24 -nolisten tcp" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 3840x1600x24 -nolisten tcp" "$top/scripts/bench.sh" "$@"
 fi
 cmake --preset bench >/dev/null
 cmake --build --preset bench

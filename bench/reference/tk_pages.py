@@ -7,7 +7,7 @@ the all-items page destroyed and built again on every entry to the Items tab.
 It is driven by the benchmark (bench/tk_reference.cpp) through its standard input
 and output, one line each way:
   first line in: JSON {"items": [18 item texts], "options": [[letter, text], ...]}
-  out: "ready <widgets of the Patient page> <widgets of the all-items page>"
+  out: "ready"
   "items"   -> ms from selecting the Items tab (Patient tab shown and drawn) until
                the new all-items page is drawn
   "rescale" -> "<whole> <fire>": with the all-items page built, ms from resizing the
@@ -29,10 +29,6 @@ BASE_W, BASE_H = 950, 650
 BASE_SIZES = (18, 13, 10)
 LEAST_SIZES = (12, 10, 8)
 RESCALE_DELAY_MS = 60
-
-
-def count_widgets(widget):
-    return sum(1 + count_widgets(child) for child in widget.winfo_children())
 
 
 class Pages:
@@ -296,8 +292,7 @@ def main():
     root.update()
     pages.notebook.select(1)
     root.update()
-    print("ready %d %d" % (count_widgets(pages.tabs[0]), count_widgets(pages.tabs[1])),
-          flush=True)
+    print("ready", flush=True)
     pages.notebook.select(0)
     root.update()
     commands = {"items": pages.enter_items, "rescale": pages.rescale}

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,8 +104,8 @@ QByteArray scores(const QByteArray& u, const QByteArray& a, const QByteArray& b)
     return "\"global_unaided\":" + u + ",\"global_aided\":" + a + ",\"global_benefit\":" + b;
 }
 
-// The hand-checked folder: good files at several depths, a refused one, a file of
-// another name that is not searched, a folder whose name has the session ending.
+// The hand-checked folder: good files at several depths, a refused one, files of
+// other names, not searched, a folder whose name has the session ending.
 void make_fixture(const QString& root) {
     // Form A, both, the first three items: unaided G C A score 99 (item 1 is
     // reversed), 75, 99: 91.0, percentile 80 + 5/13 * 15 = 85.769..., figure 14.2.
@@ -138,6 +139,7 @@ void make_fixture(const QString& root) {
             "}");
     put(root + "/a/broken.ORV", "{\"patient\": {");
     put(root + "/a/notes.txt", "not searched");
+    put(root + "/a/backupORV", "not searched: no dot before the ending");
     // No form: nothing computes, the counts stand. No test date is stored.
     put(root + "/B.ORV",
         "{\"patient\":{\"last_name\":\"=HYPERLINK(\\\"http://x\\\")\"},\"config\":{\"form\":"
@@ -541,6 +543,64 @@ private slots:
         QCOMPARE(eight.status, one.status);
         QVERIFY(eight.out == one.out);
         QCOMPARE(eight.err, one.err);
+    }
+
+    // Standard output and standard error as non-blocking pipes that fill up before
+    // anyone reads them: the program waits for room, and every record and every
+    // refusal line arrives, as with ordinary pipes.
+    void full_non_blocking_pipes_lose_nothing() {
+        const QByteArray name(200, 'n');
+        for (int i = 0; i < 800; ++i) {
+            put(dir_->filePath(QString("many/%1-good.ORV").arg(i)),
+                session(patient(name), config("A", "both"), answers({"A"}), answers({"B"}),
+                        scores("null", "null", "null")));
+            put(dir_->filePath(QString("many/%1-%2-broken.ORV").arg(i).arg(QString(name))), "{");
+        }
+        const Ran plain = run(dir_->path(), {"many"});
+        QCOMPARE(plain.status, 1);
+        QCOMPARE(lines(plain.out).size(), 801);
+        QCOMPARE(lines(plain.err).size(), 800);
+        QVERIFY(plain.out.size() > 2 * 65536 && plain.err.size() > 2 * 65536);
+
+        int table[2];
+        int said[2];
+        QCOMPARE(pipe2(table, O_CLOEXEC), 0);
+        QCOMPARE(pipe2(said, O_CLOEXEC), 0);
+        for (const int fd : {table[1], said[1]}) {
+            QCOMPARE(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir_->path());
+        process.setChildProcessModifier([&] {
+            dup2(table[1], STDOUT_FILENO);
+            dup2(said[1], STDERR_FILENO);
+        });
+        process.start(ORVEL_SCORE_PROGRAM, {"many"});
+        QVERIFY(process.waitForStarted());
+        close(table[1]);
+        close(said[1]);
+        QTest::qWait(500);
+        QByteArray got[2];
+        pollfd open_ends[2] = {{table[0], POLLIN, 0}, {said[0], POLLIN, 0}};
+        char buffer[65536];
+        while (open_ends[0].fd >= 0 || open_ends[1].fd >= 0) {
+            QVERIFY(poll(open_ends, 2, 30000) > 0);
+            for (int i = 0; i < 2; ++i) {
+                if (open_ends[i].fd < 0 || open_ends[i].revents == 0) continue;
+                const ssize_t count = read(open_ends[i].fd, buffer, sizeof buffer);
+                if (count > 0) {
+                    got[i].append(buffer, count);
+                } else {
+                    close(open_ends[i].fd);
+                    open_ends[i].fd = -1;
+                }
+            }
+        }
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(got[0] == plain.out);
+        QCOMPARE(lines(got[1]).size(), 800);
+        QCOMPARE(got[1], plain.err);
     }
 
     // On a terminal, a run longer than a second shows its count, and leaves the
