@@ -5,4 +5,4 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$top/scripts/ensure-packages.sh" run
 cmake -S "$top" --preset release >/dev/null
 cmake --build "$top/build/release"
-exec "$top/build/release/orvel"
+exec "$(<"$top/build/release/program-path.txt")"
