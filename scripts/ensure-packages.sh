@@ -34,6 +34,38 @@ else
   echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
+# A desktop's automatic updates hold apt's locks for a while after its first boot,
+# so each apt-get waits up to five minutes for them. DPkg::Lock::Timeout makes the
+# install wait for dpkg's locks by itself (it says so every second); the update
+# and the download cache's lock fail at once, so apt-get is tried again while a
+# lock is what stopped it.
+LOCK_WAIT=300
+LOCKED='^E: (Could not get lock|Unable to lock)'
+
+apt_get() {
+  local log status deadline=$((SECONDS + LOCK_WAIT)) said=
+  log=$(mktemp)
+  while :; do
+    set +e
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout="$LOCK_WAIT" "$@" 2>&1 |
+      tee "$log" | grep --line-buffered -v -E "$LOCKED"
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -eq 0 ] || ! grep -q -E "$LOCKED" "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+      grep -E "$LOCKED" "$log" >&2 || true
+      rm -f "$log"
+      return "$status"
+    fi
+    if [ -z "$said" ]; then
+      echo "Another program is using apt; waiting for it to finish, for up to five minutes:"
+      grep -E "$LOCKED" "$log" | sed 's/^E: /  /'
+      said=1
+    fi
+    sleep 5
+  done
+}
+
 echo "Installing missing packages: ${missing[*]}"
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"
