@@ -5,12 +5,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -37,18 +40,53 @@ void put(const QString& path, const std::string& bytes) {
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Runs `body` as an ordinary user: a child process that gives up root where the
-// tests run as root. Returns the child's exit status.
+// Runs `body` as an ordinary user: in a child process that gives up root, with
+// root's supplementary groups, where the tests run as root. `body` returns what
+// went wrong, empty when nothing did; so does this, or it says how the child ended.
 template <typename Body>
-int as_unprivileged_user(Body body) {
+std::string as_unprivileged_user(Body body) {
+    int channel[2];
+    if (pipe(channel) != 0) return std::string("pipe: ") + std::strerror(errno);
     const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-        _exit(body());
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        return std::string("fork: ") + std::strerror(errno);
     }
+    if (child == 0) {
+        close(channel[0]);
+        std::string said;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            said = std::string("giving up root: ") + std::strerror(errno);
+        } else {
+            said = body();
+        }
+        // Shorter than a pipe's buffer: written at once, read after the exit.
+        const bool sent = write(channel[1], said.data(), said.size()) == ssize_t(said.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (;;) {
+        const ssize_t got = read(channel[0], buffer, sizeof buffer);
+        if (got > 0) said.append(buffer, static_cast<std::size_t>(got));
+        if (got == 0 || (got < 0 && errno != EINTR)) break;
+    }
+    close(channel[0]);
     int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) return said + "[ended by " + strsignal(WTERMSIG(status)) + "]";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return said + "[its report was cut]";
+    return said;
+}
+
+// What a step returned, when it is not what was wanted.
+std::string unless(const std::string& step, const std::string& got, const std::string& wanted) {
+    if (got == wanted) return {};
+    return step + ": \"" + got + "\", not \"" + wanted + "\"";
 }
 
 }  // namespace
@@ -217,15 +255,17 @@ private slots:
         QVERIFY(!path.isEmpty());
         const QString folder = QFileInfo(path).path();
         const std::string wanted = reason.toStdString();
-        const int status = as_unprivileged_user([&] {
+        const std::string failed = as_unprivileged_user([&] {
             alarm(5);  // a wait ends the child, and the test fails
-            if (write_file_atomically(local(path), "new") != wanted) return 1;
-            if (write_file_atomically(local(folder + "/other.ORV"), "x") != "Permission denied")
-                return 2;
-            return 0;
+            const std::string first =
+                unless("the file", write_file_atomically(local(path), "new"), wanted);
+            if (!first.empty()) return first;
+            return unless("a new file beside it",
+                          write_file_atomically(local(folder + "/other.ORV"), "x"),
+                          "Permission denied");
         });
         writable_again(folder);
-        QCOMPARE(status, 0);
+        QVERIFY2(failed.empty(), failed.c_str());
         if (!pipe) QCOMPARE(slurp(path), std::string("new"));
     }
 
@@ -308,12 +348,12 @@ private slots:
     void writer_never_writes_in_place() {
         const QString path = file_in_read_only_folder("table.csv");
         QVERIFY(!path.isEmpty());
-        const int status = as_unprivileged_user([&] {
+        const std::string failed = as_unprivileged_user([&] {
             AtomicFileWriter writer;
-            return writer.open(local(path)) == "Permission denied" ? 0 : 1;
+            return unless("opening", writer.open(local(path)), "Permission denied");
         });
         writable_again(QFileInfo(path).path());
-        QCOMPARE(status, 0);
+        QVERIFY2(failed.empty(), failed.c_str());
         QCOMPARE(slurp(path), std::string("earlier"));
     }
 
