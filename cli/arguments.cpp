@@ -151,8 +151,9 @@ Columns:
 
 CSV is RFC 4180 text in UTF-8 with a header row and CRLF line ends. A text that
 begins with =, +, -, @, a tab or a carriage return is written with an apostrophe
-in front, so that a spreadsheet does not run it as a formula. In JSON lines the
-texts are strings as stored, numbers are numbers and an empty value is null.
+in front, so that a spreadsheet does not run it as a formula. In JSON lines a
+text is a string as stored ("" when the file holds none), and a count, score or
+figure is a number, or null where there is none.
 A path that is not valid UTF-8 is written with U+FFFD in place of each bad byte.
 
 Exit status: 0 when every file was read; 1 when a file was refused or a PATH does

@@ -78,7 +78,7 @@ Row session_row(std::string_view path, const SessionRecord& record) {
         text(patient.last_name),
         text(patient.first_name),
         text(patient.dob),
-        patient.test_date ? text(*patient.test_date) : Field{},
+        text(patient.test_date.value_or("")),
         text(patient.gender),
         text(patient.clinician),
         text(config.form),

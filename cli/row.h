@@ -33,8 +33,9 @@ inline constexpr std::array<std::string_view, 19> COLUMNS = {
     "stored_scores",
 };
 
-// A value of the table. Numbers are in the session file's number form; an absent
-// value is an empty CSV field and a JSON null.
+// A value of the table. Numbers are in the session file's number form; a count,
+// score or figure that has none is absent: an empty CSV field and a JSON null. A
+// text is never absent: one the file does not hold is empty.
 struct Field {
     enum class Kind { text, number, absent };
     Kind kind = Kind::absent;

@@ -3,6 +3,9 @@
 // outputs.
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -162,7 +165,7 @@ const QByteArray FIXTURE_CSV =
 
 const QByteArray FIXTURE_JSONL =
     "{\"file\":\"root/B.ORV\",\"last_name\":\"=HYPERLINK(\\\"http://x\\\")\",\"first_name\":\"\","
-    "\"date_of_birth\":\"\",\"test_date\":null,\"gender\":\"\",\"clinician\":\"\",\"form\":\"\","
+    "\"date_of_birth\":\"\",\"test_date\":\"\",\"gender\":\"\",\"clinician\":\"\",\"form\":\"\","
     "\"layout\":\"\",\"test_type\":\"both\",\"answered_unaided\":2,\"answered_aided\":1,"
     "\"unaided\":null,\"aided\":null,\"benefit\":null,\"unaided_better_than\":null,"
     "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"same\"}\n"
@@ -179,7 +182,7 @@ const QByteArray FIXTURE_JSONL =
     "\"benefit\":78.33333333333333,\"unaided_better_than\":14.2,\"aided_better_than\":90.0,"
     "\"benefit_better_than\":95,\"stored_scores\":\"same\"}\n"
     "{\"file\":\"root/a/absent.ORV\",\"last_name\":\"Nguyen\",\"first_name\":\"\","
-    "\"date_of_birth\":\"\",\"test_date\":null,\"gender\":\"\",\"clinician\":\"\",\"form\":\"B\","
+    "\"date_of_birth\":\"\",\"test_date\":\"\",\"gender\":\"\",\"clinician\":\"\",\"form\":\"B\","
     "\"layout\":\"\",\"test_type\":\"unaided\",\"answered_unaided\":18,\"answered_aided\":null,"
     "\"unaided\":62.0,\"aided\":null,\"benefit\":null,\"unaided_better_than\":66.7,"
     "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"absent\"}\n"
@@ -225,6 +228,40 @@ private slots:
         QCOMPARE(ran.out, FIXTURE_JSONL);
         check_refusals(ran.err);
         QCOMPARE(ran.status, 1);
+    }
+
+    // One type to a column, as a typed reader (pandas, jq, a database) wants it: a
+    // text is a string, empty when the file holds none; a count, score or figure is
+    // a number, or null where there is none.
+    void json_lines_keep_one_type_per_column() {
+        make_fixture(dir_->filePath("root"));
+        const Ran ran = run(dir_->path(), {"--format", "jsonl", "root"});
+        const QStringList columns = QString::fromUtf8(HEADER).trimmed().split(',');
+        const QStringList texts = {"file",      "last_name", "first_name",   "date_of_birth",
+                                   "test_date", "gender",    "clinician",    "form",
+                                   "layout",    "test_type", "stored_scores"};
+        int empty_texts = 0;
+        int nulls = 0;
+        for (const QString& line : lines(ran.out)) {
+            QJsonParseError error{};
+            const QJsonObject record = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+            QCOMPARE(record.keys().size(), columns.size());
+            for (const QString& column : columns) {
+                const QJsonValue value = record.value(column);
+                const QString what = column + " in " + line;
+                if (texts.contains(column)) {
+                    QVERIFY2(value.isString(), qPrintable(what));
+                    empty_texts += value.toString().isEmpty() ? 1 : 0;
+                } else {
+                    QVERIFY2(value.isDouble() || value.isNull(), qPrintable(what));
+                    nulls += value.isNull() ? 1 : 0;
+                }
+            }
+        }
+        QCOMPARE(lines(ran.out).size(), 5);
+        QVERIFY(empty_texts > 0);  // B.ORV and absent.ORV store no test date, among others
+        QVERIFY(nulls > 0);
     }
 
     void writes_the_same_table_to_a_file() {
