@@ -2,10 +2,12 @@
 // the citation note stands.
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <vector>
@@ -25,9 +27,25 @@ Q_DECLARE_METATYPE(QList<QSize>)
 
 namespace {
 
-// A size of the small font at which the smallest window holds the chart only
-// below its full height.
-constexpr int SQUEEZE = 11;
+// A logo.png of this height (none for 0) in the working directory while it lives,
+// as a clinic puts its logo beside the program; every page shows it above its title.
+class LogoInWorkingDirectory {
+public:
+    explicit LogoInWorkingDirectory(int height) : before_(QDir::currentPath()) {
+        if (height <= 0) return;
+        QImage logo(120, height, QImage::Format_RGB32);
+        logo.fill(Qt::darkCyan);
+        QVERIFY(logo.save(folder_.filePath("logo.png")));
+        QVERIFY(QDir::setCurrent(folder_.path()));
+    }
+    ~LogoInWorkingDirectory() { QDir::setCurrent(before_); }
+    LogoInWorkingDirectory(const LogoInWorkingDirectory&) = delete;
+    LogoInWorkingDirectory& operator=(const LogoInWorkingDirectory&) = delete;
+
+private:
+    QTemporaryDir folder_;
+    QString before_;
+};
 
 // An answer array whose counted items have exactly these item scores, in the
 // given form: each score goes to the next item that counts, with the letter that
@@ -135,6 +153,69 @@ public:
 
 private:
     AppFixture& f_;
+};
+
+// The Results tab of a session with both columns answered, in a window of this
+// size with the fonts it sets, and a logo of this height above the page (none for 0).
+class ShownResults {
+public:
+    ShownResults(QSize window, const QString& test_type, int logo_height = 0)
+        : logo_(logo_height), test_type_(test_type), page_(f_) {
+        OrvelApp& app = f_.app();
+        f_.root().resize(window);
+        app._apply_resize();
+        QCOMPARE(f_.root().size(), window);
+        f_.choose("A", "paged", test_type);
+        app.responses_unaided = Answers(18, "B");
+        app.responses_aided = Answers(18, "E");
+        page_.enter();
+        settle();
+    }
+
+    OrvelApp& app() { return f_.app(); }
+
+    // Every shown block stands below the one before, inside the card.
+    void verify_nothing_overlaps() {
+        OrvelApp& app = f_.app();
+        QList<QWidget*> column = {page_.card()->findChild<QWidget*>("logo_label"),
+                                  f_.find<QWidget>("results_title"),
+                                  app.lbl_unaided_val,
+                                  app.lbl_aided_val,
+                                  app.lbl_benefit_val,
+                                  app.lbl_answered,
+                                  app.lbl_unaided_interp,
+                                  app.lbl_aided_interp,
+                                  app.lbl_benefit_interp,
+                                  app.results_chart,
+                                  f_.find<QWidget>("citation_note"),
+                                  f_.find<QWidget>("btn_save_pdf")};
+        const bool logo = column.first() != nullptr;
+        column.removeIf([](QWidget* w) { return w == nullptr || !w->isVisible(); });
+        QCOMPARE(column.size(), (test_type_ == "both" ? 11 : 7) + (logo ? 1 : 0));
+        const QRect inner = page_.inner();
+        int last_bottom = inner.top();
+        for (QWidget* widget : column) {
+            const QString what = QString("%1 at %2..%3, above it %4")
+                                     .arg(widget->objectName())
+                                     .arg(page_.top(widget))
+                                     .arg(page_.bottom(widget))
+                                     .arg(last_bottom);
+            QVERIFY2(page_.top(widget) >= last_bottom, qPrintable(what));
+            QVERIFY2(page_.left(widget) >= inner.left() && page_.right(widget) <= inner.right() + 1,
+                     qPrintable(what));
+            last_bottom = page_.bottom(widget);
+        }
+        QVERIFY(last_bottom <= inner.bottom() + 1);
+        const NormsChartView* chart = app.results_chart;
+        QCOMPARE(page_.left(chart), inner.left() + 20);
+        QCOMPARE(page_.right(chart), inner.right() + 1 - 20);
+    }
+
+private:
+    LogoInWorkingDirectory logo_;  // before the application object, which loads it
+    AppFixture f_;
+    QString test_type_;
+    Page page_;
 };
 
 }  // namespace
@@ -518,71 +599,55 @@ private slots:
 
     // Title, value lines, count, sentences, chart, note and buttons stand one below
     // the other inside the card, each clear of the next, from the smallest window to
-    // full HD.
+    // full HD, at the font sizes the window sets.
     void nothing_overlaps_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QString>("test_type");
-        QTest::addColumn<int>("small_font_size");  // 0: as the window sets it
-        for (const QSize size : {QSize(900, 550), QSize(950, 650), QSize(1920, 1080)}) {
+        for (const QSize size :
+             {QSize(900, 550), QSize(950, 650), QSize(1280, 720), QSize(1920, 1080)}) {
             for (const char* type : {"both", "unaided"}) {
                 const QString name =
                     QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(type);
-                QTest::newRow(qPrintable(name)) << size << type << 0;
+                QTest::newRow(qPrintable(name)) << size << type;
             }
         }
-        // Short of room, the chart gives up height down to its least.
-        QTest::newRow("900x550 both, a larger small font") << QSize(900, 550) << "both" << SQUEEZE;
     }
 
     void nothing_overlaps() {
         QFETCH(QSize, window);
         QFETCH(QString, test_type);
-        AppFixture f;
-        Page page(f);
-        OrvelApp& app = f.app();
-        f.root().resize(window);
-        app._apply_resize();
-        f.choose("A", "paged", test_type);
-        app.responses_unaided = Answers(18, "B");
-        app.responses_aided = Answers(18, "E");
-        page.enter();
-        QFETCH(int, small_font_size);
-        if (small_font_size > 0) app.font_small.set_size(small_font_size);
-        settle();
-
-        QList<QWidget*> column = {f.find<QWidget>("results_title"),
-                                  app.lbl_unaided_val,
-                                  app.lbl_aided_val,
-                                  app.lbl_benefit_val,
-                                  app.lbl_answered,
-                                  app.lbl_unaided_interp,
-                                  app.lbl_aided_interp,
-                                  app.lbl_benefit_interp,
-                                  app.results_chart,
-                                  f.find<QWidget>("citation_note"),
-                                  f.find<QWidget>("btn_save_pdf")};
-        column.removeIf([](QWidget* w) { return !w->isVisible(); });
-        QCOMPARE(column.size(), test_type == "both" ? 11 : 7);
-        const QRect inner = page.inner();
-        int last_bottom = inner.top();
-        for (QWidget* widget : column) {
-            const QString what = QString("%1 at %2..%3, above it %4")
-                                     .arg(widget->objectName())
-                                     .arg(page.top(widget))
-                                     .arg(page.bottom(widget))
-                                     .arg(last_bottom);
-            QVERIFY2(page.top(widget) >= last_bottom, qPrintable(what));
-            QVERIFY2(page.left(widget) >= inner.left() && page.right(widget) <= inner.right() + 1,
-                     qPrintable(what));
-            last_bottom = page.bottom(widget);
-        }
-        QVERIFY(last_bottom <= inner.bottom() + 1);
-        NormsChartView* chart = app.results_chart;
+        ShownResults shown(window, test_type);
+        shown.verify_nothing_overlaps();
+        NormsChartView* chart = shown.app().results_chart;
         QVERIFY(chart->height() >= chart->minimumSizeHint().height());
         QVERIFY(chart->height() <= chart->sizeHint().height());
-        if (small_font_size > 0) QVERIFY(chart->height() < chart->sizeHint().height());
-        QCOMPARE(page.left(chart), inner.left() + 20);
-        QCOMPARE(page.right(chart), inner.right() + 1 - 20);
+    }
+
+    // Short of room, the chart gives up height down to its least before anything
+    // overlaps. A clinic's logo above the page takes the room here: in the smallest
+    // window, the lowest logo with which the chart stands at its least (found by
+    // halving, whatever the fonts of the machine make of the page).
+    void chart_gives_up_height_before_anything_overlaps() {
+        const QSize window(900, 550);
+        auto at_least = [&](int logo_height) {
+            ShownResults shown(window, "both", logo_height);
+            const NormsChartView* chart = shown.app().results_chart;
+            return chart->height() <= chart->minimumSizeHint().height();
+        };
+        int low = 0;  // the chart above its least
+        int high = 200;
+        QVERIFY(!at_least(low));
+        QVERIFY(at_least(high));
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            (at_least(middle) ? high : low) = middle;
+        }
+        ShownResults shown(window, "both", high);
+        QVERIFY(shown.app().logo_img.has_value());
+        const NormsChartView* chart = shown.app().results_chart;
+        QCOMPARE(chart->height(), chart->minimumSizeHint().height());
+        QVERIFY(chart->height() < chart->sizeHint().height());
+        shown.verify_nothing_overlaps();
     }
 
     void answered_items_data() {
