@@ -35,15 +35,35 @@ mkdir -p build
 work=$(mktemp -d "$top/build/fresh-debian.XXXXXX")
 root="$work/root"
 
-# Every mount below the root, deepest first.
+# Every mount below the root, deepest first, as /proc/self/mountinfo writes them
+# (a blank as \040, a backslash as \134).
 mounts_below_root() {
-  awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo |
-    sort -r
+  local escaped=${root//\\/\\134}
+  escaped=${escaped// /\\040}
+  awk -v root="$escaped" '$5 == root || index($5, root "/") == 1 { print $5 }' \
+    /proc/self/mountinfo | sort -r
+}
+# Every process that runs inside the root (a test, the program, a lock holder).
+processes_in_root() {
+  local link
+  for link in /proc/[0-9]*/root; do
+    if [ "$(readlink "$link" 2>/dev/null)" = "$root" ]; then
+      link=${link#/proc/}
+      echo "${link%/root}"
+    fi
+  done
 }
 clean_up() {
-  local status=$? point
-  jobs -p | xargs -r kill 2>/dev/null || true
+  local status=$? point pids
+  pids=$(processes_in_root)
+  if [ -n "$pids" ]; then
+    kill $pids 2>/dev/null || true
+    sleep 1
+    pids=$(processes_in_root)
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  fi
   for point in $(mounts_below_root); do
+    point=$(printf '%b' "$point")
     umount "$point" 2>/dev/null || umount --lazy "$point" || true
   done
   if [ -n "$(mounts_below_root)" ]; then
@@ -91,13 +111,15 @@ mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 mount -t sysfs sysfs "$root/sys"
 
-# A fresh machine's environment: nothing of this one's but a proxy, if it has one.
+# A fresh machine's root, as a login, su or sudo makes it: user and group root, with
+# root's supplementary group; an environment with nothing of this machine's but a
+# proxy, if it has one.
 inside() {
   local keep=() name
   for name in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
     if [ -n "${!name:-}" ]; then keep+=("$name=${!name}"); fi
   done
-  chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+  chroot --userspec=0:0 --groups=0 "$root" /usr/bin/env -i HOME=/root TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${keep[@]}" \
     /bin/bash -c "cd /src/orvel && $1"
 }
