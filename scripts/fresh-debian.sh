@@ -55,6 +55,7 @@ processes_in_root() {
 }
 clean_up() {
   local status=$? point pids
+  jobs -p | xargs -r kill 2>/dev/null || true
   pids=$(processes_in_root)
   if [ -n "$pids" ]; then
     kill $pids 2>/dev/null || true
@@ -77,8 +78,15 @@ clean_up() {
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
+# Runs a command in the background and waits for it: bash runs a trap only once a
+# command in the foreground has ended, so an INT or TERM now ends the run at once.
+waiting() {
+  "$@" &
+  wait $!
+}
+
 echo "== fresh-debian: debootstrap --variant=minbase bookworm from $mirror"
-debootstrap --variant=minbase --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
+waiting debootstrap --variant=minbase --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
   bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || {
   tail -n 30 "$work/debootstrap.log" >&2
   exit 1
@@ -154,8 +162,9 @@ if ! grep -q held "$work/lists-lock" || ! grep -q held "$work/dpkg-lock"; then
 fi
 
 echo "== fresh-debian: ./test.sh (apt's locks held for the first 15 and 45 seconds)"
-inside ./test.sh 2>&1 | tee "$work/test.log"
-wait
+(inside ./test.sh 2>&1 | tee "$work/test.log") &
+wait $!
+wait  # for the lock holders
 for said in "Another program is using apt; waiting for it to finish" "Waiting for cache lock"; do
   grep -q "$said" "$work/test.log" || {
     echo "fresh-debian: ./test.sh did not wait for apt's locks, saying \"$said\"" >&2
@@ -164,5 +173,5 @@ for said in "Another program is using apt; waiting for it to finish" "Waiting fo
 done
 
 echo "== fresh-debian: ./run.sh"
-inside scripts/check-run.sh
+waiting inside scripts/check-run.sh
 echo "== fresh-debian: both README commands work on a fresh Debian 12"
