@@ -39,7 +39,8 @@ pid=$!
 # run.sh checks the packages and the build again before its exec; a minute is ample.
 for ((tenths = 0; tenths < 600; ++tenths)); do
   [ "$(running "$pid")" = "$program" ] && break
-  [ -n "$(running "$pid")" ] || fail "the process of ./run.sh ended before it had run $program for ten seconds"
+  [ -n "$(running "$pid")" ] ||
+    fail "the process of ./run.sh ended before it had run $program for ten seconds"
   sleep 0.1
 done
 [ "$(running "$pid")" = "$program" ] || fail "./run.sh did not start $program within a minute"

@@ -25,6 +25,11 @@ archive_of() {
 mirror=$(archive_of bookworm)
 security=$(archive_of bookworm-security)
 if [ -z "$mirror" ] || [ -z "$security" ]; then
+  apt-get update >/dev/null  # apt knows its sources' archives once it has read them
+  mirror=$(archive_of bookworm)
+  security=$(archive_of bookworm-security)
+fi
+if [ -z "$mirror" ] || [ -z "$security" ]; then
   echo "fresh-debian: this machine's apt sources name no bookworm and bookworm-security archive." >&2
   exit 1
 fi
@@ -54,8 +59,8 @@ processes_in_root() {
   done
 }
 clean_up() {
-  local status=$? point pids
-  jobs -p | xargs -r kill 2>/dev/null || true
+  local status=$? point pids job
+  for job in $(jobs -p); do kill -- "-$job" 2>/dev/null || true; done
   pids=$(processes_in_root)
   if [ -n "$pids" ]; then
     kill $pids 2>/dev/null || true
@@ -77,6 +82,9 @@ clean_up() {
 }
 trap clean_up EXIT
 trap 'exit 130' INT TERM
+# Each job in a process group of its own, so that the clean-up ends it whole
+# (debootstrap's downloads too).
+set -m
 
 # Runs a command in the background and waits for it: bash runs a trap only once a
 # command in the foreground has ended, so an INT or TERM now ends the run at once.
