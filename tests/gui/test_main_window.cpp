@@ -1,22 +1,20 @@
 // Start-up, the main window, its tabs and the tab dispatch.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
-#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "gui/app/event_hook.h"
 #include "gui/app/splash.h"
 #include "support/app_fixture.h"
 #include "support/items_helpers.h"
+#include "support/logo_in_working_directory.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -235,13 +233,7 @@ private slots:
     // With a logo.png in the working directory, the splash and every page show it
     // above their titles, 10 pixels below the card's top.
     void logo_from_the_working_directory() {
-        QTemporaryDir folder;
-        QImage logo(60, 24, QImage::Format_RGB32);
-        logo.fill(Qt::darkCyan);
-        QVERIFY(logo.save(folder.filePath("logo.png")));
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(folder.path()));
-
+        const LogoInWorkingDirectory logo(QSize(60, 24));
         {
             AppFixture f(FIXED_TODAY, /*show=*/false);
             show_splash(&f.root());
@@ -269,7 +261,6 @@ private slots:
                 QVERIFY(title->mapTo(card, QPoint()).y() >= 1 + 10 + 24 + 5);
             }
         }
-        QVERIFY(QDir::setCurrent(before));
     }
 };
 

@@ -2,12 +2,10 @@
 // the citation note stands.
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <vector>
@@ -18,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/chart_helpers.h"
 #include "support/expected_results_texts.h"
+#include "support/logo_in_working_directory.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -26,26 +25,6 @@ Q_DECLARE_METATYPE(orvel::Answers)
 Q_DECLARE_METATYPE(QList<QSize>)
 
 namespace {
-
-// A logo.png of this height (none for 0) in the working directory while it lives,
-// as a clinic puts its logo beside the program; every page shows it above its title.
-class LogoInWorkingDirectory {
-public:
-    explicit LogoInWorkingDirectory(int height) : before_(QDir::currentPath()) {
-        if (height <= 0) return;
-        QImage logo(120, height, QImage::Format_RGB32);
-        logo.fill(Qt::darkCyan);
-        QVERIFY(logo.save(folder_.filePath("logo.png")));
-        QVERIFY(QDir::setCurrent(folder_.path()));
-    }
-    ~LogoInWorkingDirectory() { QDir::setCurrent(before_); }
-    LogoInWorkingDirectory(const LogoInWorkingDirectory&) = delete;
-    LogoInWorkingDirectory& operator=(const LogoInWorkingDirectory&) = delete;
-
-private:
-    QTemporaryDir folder_;
-    QString before_;
-};
 
 // An answer array whose counted items have exactly these item scores, in the
 // given form: each score goes to the next item that counts, with the letter that
@@ -160,7 +139,7 @@ private:
 class ShownResults {
 public:
     ShownResults(QSize window, const QString& test_type, int logo_height = 0)
-        : logo_(logo_height), test_type_(test_type), page_(f_) {
+        : logo_(QSize(120, logo_height)), test_type_(test_type), page_(f_) {
         OrvelApp& app = f_.app();
         f_.root().resize(window);
         app._apply_resize();
