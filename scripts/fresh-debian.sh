@@ -170,8 +170,8 @@ if ! grep -q held "$work/lists-lock" || ! grep -q held "$work/dpkg-lock"; then
 fi
 
 echo "== fresh-debian: ./test.sh (apt's locks held for the first 15 and 45 seconds)"
-(inside ./test.sh 2>&1 | tee "$work/test.log") &
-wait $!
+tests_inside() { inside ./test.sh 2>&1 | tee "$work/test.log"; }
+waiting tests_inside
 wait  # for the lock holders
 for said in "Another program is using apt; waiting for it to finish" "Waiting for cache lock"; do
   grep -q "$said" "$work/test.log" || {
