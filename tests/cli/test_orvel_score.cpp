@@ -415,7 +415,7 @@ private slots:
         QVERIFY(process.waitForStarted());
         close(err[1]);
         const QDir dir(dir_->path());
-        QTRY_COMPARE_WITH_TIMEOUT(dir.entryList({".orvel-*"}, QDir::Files | QDir::Hidden).size(),
+        QTRY_COMPARE_WITH_TIMEOUT(dir.entryList({"*.orvel-tmp"}, QDir::Files | QDir::Hidden).size(),
                                   qsizetype(1), 10000);
         kill(static_cast<pid_t>(process.processId()), SIGINT);
         char buffer[65536];
