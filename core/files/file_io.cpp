@@ -326,6 +326,8 @@ bool save_target_unreadable(const std::string& path) {
            ::faccessat(AT_FDCWD, target.path.c_str(), R_OK, AT_EACCESS) != 0;
 }
 
+std::string save_target_path(const std::string& path) { return resolve_links(path).path; }
+
 std::string temporary_name(const std::string& leaf, const std::string& random) {
     return temporary_stem(leaf, 255) + random + std::string(TEMPORARY_ENDING);
 }

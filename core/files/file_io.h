@@ -30,6 +30,10 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes);
 // is readable, or the save would be refused anyway.
 bool save_target_unreadable(const std::string& path);
 
+// The path that a save to `path` writes: `path` itself, or the file that its links
+// lead to (which need not exist yet), followed as a save follows them.
+std::string save_target_path(const std::string& path);
+
 // Writes a file in pieces without ever leaving a partial one in its place: the
 // pieces go to a new file beside the target, which takes the target's place only
 // on commit(), once it is complete and on the disk. Until then the target, if there
