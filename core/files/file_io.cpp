@@ -373,6 +373,7 @@ std::string AtomicFileWriter::open(const std::string& path) {
 
     struct stat earlier {};
     replaces_ = ::lstat(target_.c_str(), &earlier) == 0;
+    if (!replaces_ && errno != ENOENT) return fail(errno);  // a folder on the way that is shut
     if (replaces_ && !S_ISREG(earlier.st_mode)) {
         return fail(S_ISDIR(earlier.st_mode) ? EISDIR : EINVAL,
                     not_replaceable_reason(earlier.st_mode, target_ != path, target_));
