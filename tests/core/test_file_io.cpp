@@ -282,6 +282,18 @@ private slots:
                  QStringList{"s.ORV"});
     }
 
+    // A folder on the way that the user may not enter is said as such, not taken for
+    // a folder that allows no new files.
+    void a_folder_that_cannot_be_entered() {
+        if (geteuid() != 0) QSKIP("needs root, to save as a user who may not enter the folder");
+        QCOMPARE(chmod(local(dir_->path()).c_str(), 0700), 0);
+        const std::string failed = as_unprivileged_user([&] {
+            return unless("saving", write_file_atomically(local(dir_->filePath("s.ORV")), "x"),
+                          "Permission denied");
+        });
+        QVERIFY2(failed.empty(), failed.c_str());
+    }
+
     // Only an ordinary file, or nothing, is ever replaced: a device, a named pipe, a
     // socket or a folder stays as it is, named directly or through a link, for root
     // too.
