@@ -240,15 +240,23 @@ void remove_leftovers(const std::string& folder, const std::string& leaf) {
             !is_random_part(name.substr(stem.size(), RANDOM_LENGTH))) {
             continue;
         }
+        // Only the user's own ordinary files are opened at all: opening a device can
+        // have effects of its own.
+        const auto ours = [](const struct stat& info) {
+            return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+        };
+        struct stat named {};
+        if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !ours(named)) {
+            continue;
+        }
         Descriptor fd(::openat(dir_fd, entry->d_name,
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !ours(opened) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
         }
         // Still the file that was checked, not one put there since.
-        struct stat named {};
         if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
             (void)::unlinkat(dir_fd, entry->d_name, 0);

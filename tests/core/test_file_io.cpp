@@ -560,6 +560,8 @@ private slots:
     // target's, not another user's, not one that a running save holds, not anything
     // that merely looks alike.
     void a_save_removes_its_own_leftovers() {
+        const QDir::Filters everything =
+            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
         const QString path = dir_->filePath("s.ORV");
         put(path, "earlier");
         const QString ours = qname(temporary_name("s.ORV", "abcd1234"));
@@ -577,6 +579,9 @@ private slots:
         const QString folder_alike = qname(temporary_name("s.ORV", "fold3r00"));
         QVERIFY(QDir(dir_->path()).mkdir(folder_alike));
         expected << folder_alike;
+        const QString pipe_alike = qname(temporary_name("s.ORV", "fifo0000"));
+        QCOMPARE(mkfifo(local(dir_->filePath(pipe_alike)).c_str(), 0600), 0);
+        expected << pipe_alike;
         if (geteuid() == 0) {
             const QString theirs = qname(temporary_name("s.ORV", "other000"));
             put(dir_->filePath(theirs), "another user's");
@@ -591,9 +596,7 @@ private slots:
 
         QCOMPARE(write_file_atomically(local(path), "new"), std::string());
         expected << "s.ORV";
-        QStringList left =
-            QDir(dir_->path())
-                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList left = QDir(dir_->path()).entryList(everything);
         expected.sort();
         left.sort();
         QCOMPARE(left, expected);
