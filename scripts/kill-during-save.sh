@@ -84,13 +84,15 @@ run_score() {
   local in=$work/in out=$work/table whole=0 cut=0 with=0 left=0
   mkdir -p "$in" "$out"
   for ((n = 0; n < 3000; n++)); do cp "$work/a" "$in/s$n.ORV"; done
-  local start=$(date +%s%N)
+  local start
+  start=$(date +%s%N)
   "$score" -o "$work/reference.csv" "$in"
   # Kills spread over twice the time of a whole run.
   limit=$(( ($(date +%s%N) - start) / 500000 + 2 ))
   for ((i = 0; i < rounds; i++)); do
     printf 'an earlier table\n' >"$out/scores.csv"
     # orvel-score prints nothing before its table: "ready" is its start.
+    # shellcheck disable=SC2016 # expanded by the inner shell
     kill_after_ready sh -c 'echo ready; exec "$0" -o "$1" "$2"' "$score" "$out/scores.csv" "$in"
     if [ "$(cat "$out/scores.csv")" = "an earlier table" ] ||
       cmp -s "$out/scores.csv" "$work/reference.csv"; then
