@@ -123,7 +123,8 @@ Results tab shows right after the file is opened.
 
 Options:
   -o, --output FILE    write the table to FILE, which replaces it only once it is
-                       complete (standard output without -o)
+                       complete (standard output without -o); not an
+                       input file, nor inside an input folder
   --format csv|jsonl   CSV (the default), or one JSON object per line
   -j, --jobs N         how many files are read at once (default: )" +
            std::to_string(default_jobs) + R"(, the number
@@ -150,8 +151,9 @@ Columns:
                                 "differ" otherwise
 
 CSV is RFC 4180 text in UTF-8 with a header row and CRLF line ends. A text that
-begins with =, +, -, @, a tab or a carriage return is written with an apostrophe
-in front, so that a spreadsheet does not run it as a formula. In JSON lines a
+begins with =, +, -, @, a tab or a carriage return, also after blanks, tabs, line
+ends or no-break spaces, is written with an apostrophe in front, so that a
+spreadsheet does not run it as a formula. In JSON lines a
 text is a string as stored ("" when the file holds none), and a count, score or
 figure is a number, or null where there is none.
 A path that is not valid UTF-8 is written with U+FFFD in place of each bad byte.

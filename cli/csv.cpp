@@ -5,15 +5,35 @@
 namespace orvel::cli {
 namespace {
 
+// The white space that a spreadsheet may trim from the front of a field before it
+// looks for a formula (LibreOffice's "Trim spaces"): ASCII white space and the
+// no-break space. Its length in bytes at the front of `text`, or 0.
+std::size_t white_space_at(std::string_view text) {
+    if (text.empty()) return 0;
+    switch (text.front()) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+            return 1;
+        default:
+            return text.starts_with("\xC2\xA0") ? 2 : 0;
+    }
+}
+
 bool starts_like_a_formula(std::string_view text) {
+    if (text.empty()) return false;
+    // A tab or carriage return in front is a trigger of its own in some readers.
+    if (text.front() == '\t' || text.front() == '\r') return true;
+    while (const std::size_t blank = white_space_at(text)) text.remove_prefix(blank);
     if (text.empty()) return false;
     switch (text.front()) {
         case '=':
         case '+':
         case '-':
         case '@':
-        case '\t':
-        case '\r':
             return true;
         default:
             return false;

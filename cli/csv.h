@@ -11,8 +11,9 @@ namespace orvel::cli {
 std::string csv_header();
 
 // Appends one record. A text that begins with "=", "+", "-", "@", a tab or a
-// carriage return gets an apostrophe in front, so that a spreadsheet shows it
-// instead of running it as a formula; numbers are written as they are.
+// carriage return, also after white space in front (which a spreadsheet may trim
+// on import), gets an apostrophe in front, so that a spreadsheet shows it instead
+// of running it as a formula; numbers are written as they are.
 void append_csv_record(std::string& out, const Row& row);
 
 }  // namespace orvel::cli

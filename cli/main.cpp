@@ -15,6 +15,7 @@
 #include "cli/csv.h"
 #include "cli/ordered_runner.h"
 #include "cli/output.h"
+#include "cli/overlap.h"
 #include "cli/progress.h"
 #include "cli/score_task.h"
 #include "cli/walk.h"
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
 
     TableOutput out;
     if (args.output) {
+        if (const std::string overlap = output_overlaps_inputs(*args.output, args.paths);
+            !overlap.empty()) {
+            say("orvel-score: " + overlap + "; nothing was written\n");
+            return EXIT_USAGE_OR_OUTPUT;
+        }
         // The signals wait while the file is made and noted, so that none can
         // end the program with the file made but not yet noted for removal.
         sigset_t interrupts;

@@ -24,16 +24,39 @@ struct FileRead {
 // its end.
 FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes);
 
+// Whether a save to `path` would replace an existing ordinary file that this user
+// may not read, so that nobody can check what it holds before it is replaced.
+// Links are followed as a save follows them. False when there is no such file, it
+// is readable, or the save would be refused anyway.
+bool save_target_unreadable(const std::string& path);
+
+// The path that a save to `path` writes: `path` itself, or the file that its links
+// lead to (which need not exist yet), followed as a save follows them.
+std::string save_target_path(const std::string& path);
+
 // Writes a file in pieces without ever leaving a partial one in its place: the
-// pieces go to a new file with a short name beside the target, which takes the
-// target's place only on commit(), once it is complete and on the disk. Until then
-// the target, if there is one, stays byte for byte as it was; cancel(), a failed
-// write or commit, and destruction without commit remove the new file. The new file
-// keeps the permissions of the file it replaces, and a link is written through to
-// the file it names.
+// pieces go to a new file beside the target, which takes the target's place only
+// on commit(), once it is complete and on the disk. Until then the target, if there
+// is one, stays byte for byte as it was; cancel(), a failed write or commit, and
+// destruction without commit remove the new file.
 //
-// Every step returns the system's reason for a failure, or an empty string. After
-// a failure the writer is closed and every later step returns that reason again.
+// Only an ordinary file that the user may write, or nothing, is replaced: a
+// device, named pipe, socket or folder at the target is refused, for root too, and
+// so is a file the user may not write ("Permission denied"). A link is followed to
+// the file it names, which is created when it does not exist yet, so that the link
+// stays a link; a link that another user made in a shared sticky folder such as
+// /tmp is not followed, as the kernel does not follow it either. Where no new file
+// can be made beside the target, the save is refused: nothing is ever written in
+// place.
+//
+// The new file keeps the permissions of the file it replaces, and is always
+// readable and writable by its owner. Its name begins with the target's and ends
+// in ".orvel-tmp", so that a leftover of a save that was killed shows which file it
+// belongs to; each successful commit removes such leftovers of the same target
+// that belong to this user and that no running save holds.
+//
+// Every step returns the reason for a failure, or an empty string. After a failure
+// the writer is closed and every later step returns that reason again.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -44,7 +67,8 @@ public:
     // Creates the new file for `path`.
     std::string open(const std::string& path);
     std::string write(std::string_view bytes);
-    // Syncs the new file, renames it over the target and syncs the folder.
+    // Syncs the new file, renames it over the target, syncs the folder and removes
+    // earlier leftovers of the same target.
     std::string commit();
     // Removes the new file; the target is left as it was.
     void cancel();
@@ -56,25 +80,28 @@ public:
     const std::string& temporary_path() const { return temporary_; }
 
 private:
-    std::string fail(int error);
+    std::string fail(int error, std::string reason = {});
+    std::string check_target() const;
 
+    std::string given_;
     std::string target_;
     std::string folder_;
+    std::string leaf_;
     std::string temporary_;
+    std::string reason_;
+    bool replaces_ = false;
     int fd_ = -1;
     int error_ = 0;
 };
 
-// Writes `bytes` to a new file beside `path` and renames it over `path` only once
-// it is complete and on the disk, so that a failure leaves an earlier file byte for
-// byte as it was. The new file keeps the permissions of the file it replaces. The
-// temporary name is short, so a target name of any allowed length works.
-//
-// Where no file can be made beside the target (a folder the user may not write in,
-// holding an ordinary file the user may), the target is written in place instead:
-// a failure part of the way then leaves it cut short.
-//
-// Returns the system's reason for a failure, or an empty string.
+// The pattern of the writer's new files for a target named `leaf` (no folder): a
+// dot, the start of the name (cut so that the whole stays within the longest name
+// a folder allows), a digest of the whole name, a random part and ".orvel-tmp".
+// `random` is the random part; tests use it to lay out leftovers.
+std::string temporary_name(const std::string& leaf, const std::string& random);
+
+// Writes `bytes` with an AtomicFileWriter: in one piece, and refused where the
+// writer refuses. Returns the reason for a failure, or an empty string.
 std::string write_file_atomically(const std::string& path, std::string_view bytes);
 
 }  // namespace orvel

@@ -57,6 +57,22 @@ std::size_t answered_in(const std::optional<std::vector<std::string>>& answers) 
     return answers ? answered_count(*answers) : 0;
 }
 
+// The footer's name, "Last, First", absent when both are empty.
+std::optional<MeasuredText> footer_name(const SessionRecord& record) {
+    const SessionRecord::Patient& patient = record.patient;
+    std::string name = patient.last_name;
+    if (!name.empty() && !patient.first_name.empty()) name += ", ";
+    name += patient.first_name;
+    if (name.empty()) return std::nullopt;
+    return MeasuredText(name);
+}
+
+std::optional<MeasuredText> footer_date(const SessionRecord& record) {
+    const std::optional<std::string>& date = record.patient.test_date;
+    if (!date || date->empty()) return std::nullopt;
+    return MeasuredText("Test Date: " + *date);
+}
+
 }  // namespace
 
 std::string report_score_text(const StoredScore& score) {
@@ -214,43 +230,56 @@ ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t ite
 }
 
 std::string cut_to_fit(std::string_view text, double size, double room) {
+    return MeasuredText(text).cut_to_fit(size, room);
+}
+
+MeasuredText::MeasuredText(std::string_view text)
+    : text_(text), width_(text_width_units(to_winansi(text))), chars_(decode_utf8(text)) {
+    before_.reserve(chars_.size() + 1);
+    before_.push_back(0);
+    for (const char32_t c : chars_) before_.push_back(before_.back() + helvetica_char_width(c));
+}
+
+std::string MeasuredText::cut_to_fit(double size, double room) const {
     // Widths in thousandths of the font size (a text's width at 1000 points), against
     // the room in the same unit.
     const double units = room * 1000.0 / size;
-    if (utf8_text_width(text, 1000) <= units) return std::string(text);
-    const std::u32string chars = decode_utf8(text);
+    if (static_cast<double>(width_) <= units) return text_;
     const long ellipsis = text_width_units("...");
-    long width = 0;
-    std::size_t kept = 0;
-    while (kept < chars.size() &&
-           static_cast<double>(width + helvetica_char_width(chars[kept]) + ellipsis) <= units) {
-        width += helvetica_char_width(chars[kept++]);
-    }
-    while (kept > 0 && chars[kept - 1] == U' ') --kept;
-    return encode_utf8(std::u32string_view(chars).substr(0, kept)) + "...";
+    // The longest beginning that leaves room for the dots; widths never shrink as
+    // characters are added, so the first one too many is found by halving.
+    const auto too_wide = std::upper_bound(
+        before_.begin(), before_.end(), units - static_cast<double>(ellipsis),
+        [](double limit, long width) { return static_cast<double>(width) > limit; });
+    std::size_t kept =
+        too_wide == before_.begin() ? 0 : static_cast<std::size_t>(too_wide - before_.begin()) - 1;
+    while (kept > 0 && chars_[kept - 1] == U' ') --kept;
+    return encode_utf8(std::u32string_view(chars_).substr(0, kept)) + "...";
 }
 
 ReportPage footer_lines(const SessionRecord& record, std::size_t number, std::size_t count) {
-    const SessionRecord::Patient& patient = record.patient;
+    const std::optional<MeasuredText> name = footer_name(record);
+    const std::optional<MeasuredText> date = footer_date(record);
+    return footer_lines(name ? &*name : nullptr, date ? &*date : nullptr, number, count);
+}
+
+ReportPage footer_lines(const MeasuredText* name, const MeasuredText* date, std::size_t number,
+                        std::size_t count) {
     const double size = REPORT_FOOTER_SIZE;
     const std::string page = "Page " + std::to_string(number) + " of " + std::to_string(count);
     const double page_left = REPORT_RIGHT - utf8_text_width(page, size);
     double name_right = page_left - FOOTER_SPACE;
     ReportPage footer;
-    if (patient.test_date && !patient.test_date->empty()) {
+    if (date) {
         // Centred on the page, no nearer to the page number than the space.
         const double centre = REPORT_PAGE_WIDTH / 2;
-        const std::string date =
-            cut_to_fit("Test Date: " + *patient.test_date, size, 2 * (name_right - centre));
-        const double left = centre - utf8_text_width(date, size) / 2;
-        footer.push_back({date, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, left});
+        const std::string text = date->cut_to_fit(size, 2 * (name_right - centre));
+        const double left = centre - utf8_text_width(text, size) / 2;
+        footer.push_back({text, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, left});
         name_right = left - FOOTER_SPACE;
     }
-    std::string name = patient.last_name;
-    if (!name.empty() && !patient.first_name.empty()) name += ", ";
-    name += patient.first_name;
-    if (!name.empty()) {
-        footer.insert(footer.begin(), {cut_to_fit(name, size, name_right - REPORT_LEFT),
+    if (name) {
+        footer.insert(footer.begin(), {name->cut_to_fit(size, name_right - REPORT_LEFT),
                                        REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, REPORT_LEFT});
     }
     footer.push_back({page, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, page_left});
@@ -274,8 +303,11 @@ Report lay_out_report(const SessionRecord& record, const ItemTexts& questions) {
         }
         report.pages.push_back(results_pages[p]);
     }
+    const std::optional<MeasuredText> name = footer_name(record);
+    const std::optional<MeasuredText> date = footer_date(record);
     for (std::size_t p = 0; p < report.pages.size(); ++p) {
-        report.footers.push_back(footer_lines(record, p + 1, report.pages.size()));
+        report.footers.push_back(footer_lines(name ? &*name : nullptr, date ? &*date : nullptr,
+                                              p + 1, report.pages.size()));
     }
     return report;
 }

@@ -118,6 +118,28 @@ ReportPage footer_lines(const SessionRecord& record, std::size_t number, std::si
 // fits, else its longest beginning that fits with "..." after it.
 std::string cut_to_fit(std::string_view text, double size, double room);
 
+// A text measured once and then cut to fit as often as needed, in time that does
+// not grow with its length: the name and the date of every page's footer, which a
+// session file may make as long as it likes.
+class MeasuredText {
+public:
+    explicit MeasuredText(std::string_view text);
+    // As cut_to_fit(text, size, room).
+    std::string cut_to_fit(double size, double room) const;
+
+private:
+    std::string text_;
+    long width_ = 0;            // the whole text's, in thousandths of the font size
+    std::u32string chars_;      // its characters
+    std::vector<long> before_;  // before_[i]: the width of the first i characters
+};
+
+// The footer of page `number` of `count`, from the name ("Last, First") and the
+// test date ("Test Date: ...") measured once for all pages. `date` is absent where
+// the record has no test date.
+ReportPage footer_lines(const MeasuredText* name, const MeasuredText* date, std::size_t number,
+                        std::size_t count);
+
 // The report of the record, laid out: the item pages of report_lines, unchanged;
 // then the Results page; then the footers, once the page count is known.
 Report lay_out_report(const SessionRecord& record, const ItemTexts& questions);

@@ -2,6 +2,7 @@
 // the exact table it writes, its exit statuses and its conduct with odd files and
 // outputs.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -401,6 +402,66 @@ private slots:
     }
 
     // Interrupted while it writes -o, the program removes its unfinished file.
+    // The table never replaces what it is made from: an -o that is an input (by
+    // name, through a link, as a hard link) or lies inside an input folder is
+    // refused, with status 2 and nothing written.
+    void output_over_an_input_is_refused_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("said");
+        const QString same = "is the input";
+        const QString inside = "lies inside the folder";
+        QTest::newRow("the same file") << "b.json" << QStringList{"root", "b.json"} << same;
+        QTest::newRow("through a link") << "link.csv" << QStringList{"b.json"} << same;
+        QTest::newRow("a hard link") << "hard.csv" << QStringList{"b.json"} << same;
+        QTest::newRow("in an input folder") << "root/scores.csv" << QStringList{"root"} << inside;
+        QTest::newRow("deeper in it") << "root/a-2023/scores.csv" << QStringList{"root"} << inside;
+        QTest::newRow("in the working folder, given as .")
+            << "scores.csv" << QStringList{"."} << inside;
+        QTest::newRow("the folder named through a link")
+            << "root/scores.csv" << QStringList{"root-link"} << inside;
+        QTest::newRow("a link into the folder") << "into.csv" << QStringList{"root"} << inside;
+    }
+    void output_over_an_input_is_refused() {
+        QFETCH(QString, output);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, said);
+        const QDir top(dir_->path());
+        make_fixture(top.filePath("root"));
+        QVERIFY(QFile::copy(top.filePath("root/a.ORV"), top.filePath("b.json")));
+        QVERIFY(QFile::link("b.json", top.filePath("link.csv")));
+        QCOMPARE(link(QFile::encodeName(top.filePath("b.json")).constData(),
+                      QFile::encodeName(top.filePath("hard.csv")).constData()),
+                 0);
+        QVERIFY(QFile::link("root", top.filePath("root-link")));
+        QVERIFY(QFile::link("root/new.csv", top.filePath("into.csv")));
+        const auto everything = [&] {
+            QStringList found;
+            QDirIterator it(top.path(),
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile file(path);
+                const QByteArray bytes = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)
+                                             ? file.readAll()
+                                             : "";
+                found << top.relativeFilePath(path) + " " + QString::number(qHash(bytes));
+            }
+            found.sort();
+            return found;
+        };
+        const QStringList before = everything();
+        const Ran ran = run(top.path(), QStringList{"-o", output} + inputs);
+        QCOMPARE(ran.status, 2);
+        QCOMPARE(ran.out, QByteArray());
+        QVERIFY2(ran.err.startsWith("orvel-score: the table's file " + output.toUtf8() + " " +
+                                    said.toUtf8()),
+                 ran.err.constData());
+        QVERIFY2(ran.err.endsWith("nothing was written\n"), ran.err.constData());
+        QCOMPARE(everything(), before);
+    }
+
     void interrupted_run_leaves_no_file() {
         put(dir_->filePath("scores.csv"), "an earlier table");
         for (int i = 0; i < 2000; ++i) put(dir_->filePath(QString("in/s%1.ORV").arg(i)), "{");
@@ -415,7 +476,7 @@ private slots:
         QVERIFY(process.waitForStarted());
         close(err[1]);
         const QDir dir(dir_->path());
-        QTRY_COMPARE_WITH_TIMEOUT(dir.entryList({".orvel-*"}, QDir::Files | QDir::Hidden).size(),
+        QTRY_COMPARE_WITH_TIMEOUT(dir.entryList({"*.orvel-tmp"}, QDir::Files | QDir::Hidden).size(),
                                   qsizetype(1), 10000);
         kill(static_cast<pid_t>(process.processId()), SIGINT);
         char buffer[65536];
@@ -439,7 +500,14 @@ private slots:
         QTest::newRow("carriage return") << QByteArray("\\rx") << QByteArray("\"'\rx\"");
         QTest::newRow("quoted") << QByteArray("=A1,\\\"B\\\"") << QByteArray("\"'=A1,\"\"B\"\"\"");
         QTest::newRow("inside") << QByteArray("a=b") << QByteArray("a=b");
-        QTest::newRow("after a blank") << QByteArray(" =x") << QByteArray(" =x");
+        // A spreadsheet that trims the white space in front still sees the formula.
+        QTest::newRow("after a blank") << QByteArray(" =x") << QByteArray("' =x");
+        QTest::newRow("after blanks and a tab") << QByteArray("  \\t+1") << QByteArray("'  \t+1");
+        QTest::newRow("after a no-break space")
+            << QByteArray("\xC2\xA0@SUM(A1)") << QByteArray("'\xC2\xA0@SUM(A1)");
+        QTest::newRow("after a line feed") << QByteArray("\\n-2") << QByteArray("\"'\n-2\"");
+        QTest::newRow("blanks before text") << QByteArray("  Smith") << QByteArray("  Smith");
+        QTest::newRow("blanks only") << QByteArray("  ") << QByteArray("  ");
         QTest::newRow("comma") << QByteArray("Smith, Jr.") << QByteArray("\"Smith, Jr.\"");
         QTest::newRow("line feed") << QByteArray("a\\nb") << QByteArray("\"a\nb\"");
     }

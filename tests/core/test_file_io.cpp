@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,14 +240,14 @@ private slots:
                  std::string("No such file or directory"));
     }
 
-    // A folder the user may not write in, holding a file the user may: the file is
-    // written in place. A new file there is still refused.
+    // A folder the user may not write in, holding a file the user may: nothing is
+    // written in place, where a full disk or a kill would leave the file cut short.
+    // The reason says why and where saving works.
     void in_a_folder_where_no_new_file_can_be_made_data() {
         QTest::addColumn<bool>("pipe");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("an ordinary file is written in place") << false << "";
-        // Opening a named pipe to write would wait for a reader for ever.
-        QTest::newRow("a named pipe is not") << true << "Permission denied";
+        QTest::newRow("an ordinary file is left as it was") << false << "allows no new files";
+        QTest::newRow("a named pipe is refused as such") << true << "This is a named pipe";
     }
     void in_a_folder_where_no_new_file_can_be_made() {
         QFETCH(bool, pipe);
@@ -257,16 +258,351 @@ private slots:
         const std::string wanted = reason.toStdString();
         const std::string failed = as_unprivileged_user([&] {
             alarm(5);  // a wait ends the child, and the test fails
-            const std::string first =
-                unless("the file", write_file_atomically(local(path), "new"), wanted);
+            const auto lacks = [&](const std::string& step, const std::string& got,
+                                   const std::string& part) -> std::string {
+                if (got.find(part) != std::string::npos) return {};
+                return step + ": \"" + got + "\" does not say \"" + part + "\"";
+            };
+            std::string first =
+                lacks("the file", write_file_atomically(local(path), "new"), wanted);
+            if (first.empty() && !pipe) {
+                AtomicFileWriter writer;
+                first = lacks("the writer", writer.open(local(path)), "Save As");
+            }
             if (!first.empty()) return first;
-            return unless("a new file beside it",
-                          write_file_atomically(local(folder + "/other.ORV"), "x"),
-                          "Permission denied");
+            return lacks("a new file beside it",
+                         write_file_atomically(local(folder + "/other.ORV"), "x"),
+                         "allows no new files");
         });
         writable_again(folder);
         QVERIFY2(failed.empty(), failed.c_str());
-        if (!pipe) QCOMPARE(slurp(path), std::string("new"));
+        if (!pipe) QCOMPARE(slurp(path), std::string("earlier"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                        QDir::NoDotAndDotDot),
+                 QStringList{"s.ORV"});
+    }
+
+    // A folder on the way that the user may not enter is said as such, not taken for
+    // a folder that allows no new files.
+    void a_folder_that_cannot_be_entered() {
+        if (geteuid() != 0) QSKIP("needs root, to save as a user who may not enter the folder");
+        QCOMPARE(chmod(local(dir_->path()).c_str(), 0700), 0);
+        const std::string failed = as_unprivileged_user([&] {
+            return unless("saving", write_file_atomically(local(dir_->filePath("s.ORV")), "x"),
+                          "Permission denied");
+        });
+        QVERIFY2(failed.empty(), failed.c_str());
+    }
+
+    // Only an ordinary file, or nothing, is ever replaced: a device, a named pipe, a
+    // socket or a folder stays as it is, named directly or through a link, for root
+    // too.
+    void refuses_to_replace_what_is_not_an_ordinary_file_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("through_link");
+        QTest::addColumn<QString>("reason");
+        for (const bool link : {false, true}) {
+            const char* how = link ? ", through a link" : "";
+            QTest::addRow("device%s", how) << "device" << link << "a device, not an ordinary file";
+            QTest::addRow("named pipe%s", how) << "fifo" << link << "a named pipe";
+            QTest::addRow("socket%s", how) << "socket" << link << "a socket";
+            QTest::addRow("folder%s", how) << "folder" << link << "a folder, not a file";
+        }
+    }
+    void refuses_to_replace_what_is_not_an_ordinary_file() {
+        QFETCH(QString, kind);
+        QFETCH(bool, through_link);
+        QFETCH(QString, reason);
+        const QString node = dir_->filePath("node");
+        int socket_fd = -1;
+        if (kind == "device") {
+            // The null device's numbers, made here: the machine's /dev is never used.
+            if (mknod(local(node).c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                QSKIP(qPrintable(QString("cannot make a device node here: ") + strerror(errno)));
+            }
+        } else if (kind == "fifo") {
+            QCOMPARE(mkfifo(local(node).c_str(), 0666), 0);
+        } else if (kind == "socket") {
+            socket_fd = bound_socket(node);
+            QVERIFY(socket_fd >= 0);
+        } else {
+            QVERIFY(QDir(dir_->path()).mkdir("node"));
+        }
+        struct stat before {};
+        QCOMPARE(lstat(local(node).c_str(), &before), 0);
+        QString path = node;
+        if (through_link) {
+            path = dir_->filePath("link.ORV");
+            QVERIFY(QFile::link(node, path));
+        }
+        for (const bool whole : {true, false}) {
+            std::string got;
+            if (whole) {
+                got = write_file_atomically(local(path), "a session");
+            } else {
+                AtomicFileWriter writer;
+                got = writer.open(local(path));
+                QVERIFY(!writer.is_open());
+            }
+            QVERIFY2(got.find(reason.toStdString()) != std::string::npos, got.c_str());
+            QVERIFY2(got.find(through_link ? "This link leads to " : "This is ") == 0, got.c_str());
+        }
+        if (socket_fd >= 0) close(socket_fd);
+        struct stat after {};
+        QCOMPARE(lstat(local(node).c_str(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        QVERIFY(!through_link || QFileInfo(path).isSymLink());
+        QStringList expected{"node"};
+        if (through_link) expected << "link.ORV";
+        QCOMPARE(
+            QDir(dir_->path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDir::Name | QDir::Reversed),
+            expected);
+    }
+
+    // A file the user may not write is not replaced, though the folder would let the
+    // rename through: the system's own reason, and the file is as it was.
+    void refuses_a_file_the_user_may_not_write_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("read-only") << 0444;
+        QTest::newRow("another user's") << 0644;
+    }
+    void refuses_a_file_the_user_may_not_write() {
+        QFETCH(int, mode);
+        const QString folder = shared_folder(0777);
+        QVERIFY(!folder.isEmpty());
+        const QString path = folder + "/s.ORV";
+        put(path, "earlier");
+        QCOMPARE(chmod(local(path).c_str(), mode_t(mode)), 0);
+        const std::string failed = as_unprivileged_user([&] {
+            const std::string first =
+                unless("saving", write_file_atomically(local(path), "new"), "Permission denied");
+            if (!first.empty()) return first;
+            AtomicFileWriter writer;
+            return unless("the writer", writer.open(local(path)), "Permission denied");
+        });
+        QVERIFY2(failed.empty(), failed.c_str());
+        QCOMPARE(slurp(path), std::string("earlier"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"s.ORV"});
+    }
+
+    // What this program writes its author can read, whatever the file it replaces or
+    // the file-creation mask allowed; before, the save can tell that the file it
+    // would replace cannot be read.
+    void the_author_can_read_what_was_saved_data() {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("replacing a write-only file") << true << 022;
+        QTest::newRow("a new file under a mask that allows no reading") << false << 0477;
+    }
+    void the_author_can_read_what_was_saved() {
+        QFETCH(bool, earlier);
+        QFETCH(int, mask);
+        const QString folder = shared_folder(0777);
+        QVERIFY(!folder.isEmpty());
+        const QString path = folder + "/s.ORV";
+        if (earlier) {
+            put(path, "another patient");
+            QCOMPARE(chmod(local(path).c_str(), 0222), 0);  // anyone may write, nobody read
+        }
+        const std::string failed = as_unprivileged_user([&]() -> std::string {
+            if (save_target_unreadable(local(path)) != earlier) {
+                return "save_target_unreadable said " + std::string(earlier ? "no" : "yes");
+            }
+            umask(mode_t(mask));
+            const std::string saved =
+                unless("saving", write_file_atomically(local(path), "new"), "");
+            if (!saved.empty()) return saved;
+            if (save_target_unreadable(local(path))) return "still unreadable after the save";
+            const FileRead back = read_regular_file(local(path), 100);
+            if (back.outcome != FileRead::Outcome::read) return "reading back: " + back.reason;
+            return unless("read back", back.bytes, "new");
+        });
+        QVERIFY2(failed.empty(), failed.c_str());
+        struct stat info {};
+        QCOMPARE(stat(local(path).c_str(), &info), 0);
+        QVERIFY(info.st_mode & S_IRUSR);
+        if (earlier) QCOMPARE(info.st_mode & 07777, mode_t(0622));  // the rest as it was
+    }
+
+    void save_target_unreadable_is_false_where_nothing_is_hidden() {
+        const QString path = dir_->filePath("s.ORV");
+        QVERIFY(!save_target_unreadable(local(path)));
+        put(path, "x");
+        QVERIFY(!save_target_unreadable(local(path)));
+        QVERIFY(!save_target_unreadable(local(dir_->path())));
+    }
+
+    // A link whose file does not exist yet: the file is made where the link points,
+    // read from the link's own folder, and the link stays a link.
+    void a_dangling_link_gets_its_file_data() {
+        QTest::addColumn<QString>("link");    // in the temporary folder
+        QTest::addColumn<QString>("points");  // what the link holds
+        QTest::addColumn<QString>("file");    // where the file must appear
+        QTest::newRow("beside it") << "s.ORV"
+                                   << "real.ORV"
+                                   << "real.ORV";
+        QTest::newRow("relative to the link's folder, not the working one") << "links/s.ORV"
+                                                                            << "../data/real.ORV"
+                                                                            << "data/real.ORV";
+        QTest::newRow("absolute") << "s.ORV"
+                                  << "<dir>/data/real.ORV"
+                                  << "data/real.ORV";
+        QTest::newRow("a link to a link") << "s.ORV"
+                                          << "second.ORV"
+                                          << "data/real.ORV";
+    }
+    void a_dangling_link_gets_its_file() {
+        QFETCH(QString, link);
+        QFETCH(QString, points);
+        QFETCH(QString, file);
+        const QDir top(dir_->path());
+        QVERIFY(top.mkpath("links") && top.mkpath("data"));
+        points.replace("<dir>", dir_->path());
+        if (points == "second.ORV") QVERIFY(QFile::link("data/real.ORV", top.filePath(points)));
+        QCOMPARE(symlink(local(points).c_str(), local(top.filePath(link)).c_str()), 0);
+        QCOMPARE(write_file_atomically(local(top.filePath(link)), "new"), std::string());
+        QVERIFY(QFileInfo(top.filePath(link)).isSymLink());
+        QCOMPARE(slurp(top.filePath(file)), std::string("new"));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath(points)) || points.startsWith('/'));
+    }
+
+    // In a sticky folder that everyone may write in (the classic /tmp), a link that
+    // a third user made is not followed, whether its file exists or not; the user's
+    // own link there is. The kernel draws the same line for opening.
+    void links_in_a_shared_sticky_folder_data() {
+        QTest::addColumn<int>("link_owner");
+        QTest::addColumn<bool>("target_exists");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another user's, dangling") << 12345 << false << false;
+        QTest::newRow("another user's, to a file") << 12345 << true << false;
+        QTest::newRow("the user's own, dangling") << 65534 << false << true;
+        QTest::newRow("the folder owner's, dangling") << 0 << false << true;
+    }
+    void links_in_a_shared_sticky_folder() {
+        QFETCH(int, link_owner);
+        QFETCH(bool, target_exists);
+        QFETCH(bool, followed);
+        if (geteuid() != 0) QSKIP("needs root, to give the link another owner");
+        const QString sticky = shared_folder(01777);
+        const QString elsewhere = shared_folder(0777, "elsewhere");
+        QVERIFY(!sticky.isEmpty() && !elsewhere.isEmpty());
+        const QString target = elsewhere + "/victim.ORV";
+        if (target_exists) {
+            put(target, "earlier");
+            QCOMPARE(chmod(local(target).c_str(), 0666), 0);
+        }
+        const QString link = sticky + "/s.ORV";
+        QCOMPARE(symlink(local(target).c_str(), local(link).c_str()), 0);
+        QCOMPARE(lchown(local(link).c_str(), uid_t(link_owner), gid_t(link_owner)), 0);
+        const std::string failed = as_unprivileged_user([&]() -> std::string {
+            const std::string got = write_file_atomically(local(link), "new");
+            if (followed) return unless("saving", got, "");
+            if (got.find("another user made in a shared folder") == std::string::npos) {
+                return "saving: \"" + got + "\"";
+            }
+            return {};
+        });
+        QVERIFY2(failed.empty(), failed.c_str());
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (followed) {
+            QCOMPARE(slurp(target), std::string("new"));
+        } else {
+            QCOMPARE(QFileInfo::exists(target), target_exists);
+            if (target_exists) QCOMPARE(slurp(target), std::string("earlier"));
+        }
+        QCOMPARE(QDir(sticky).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                        QDir::NoDotAndDotDot),
+                 QStringList{"s.ORV"});
+    }
+
+    void a_loop_of_links_is_refused() {
+        const QString a = dir_->filePath("a.ORV");
+        const QString b = dir_->filePath("b.ORV");
+        QVERIFY(QFile::link(b, a) && QFile::link(a, b));
+        QCOMPARE(write_file_atomically(local(a), "x"),
+                 std::string("Too many levels of symbolic links"));
+    }
+
+    // The new file's name shows which file it is for and stays within the longest
+    // name a folder allows, cut between whole characters.
+    void temporary_name_names_its_target_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");  // the whole name is in it
+        QTest::newRow("short") << "Moreau.ORV" << true;
+        QTest::newRow("the longest") << QString(251, 'n') + ".ORV" << false;
+        QTest::newRow("the longest, in two-byte letters")
+            << QString(125, QChar(0xe9)) + ".ORV" << false;
+    }
+    void temporary_name_names_its_target() {
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        const QString path = dir_->filePath(name);
+        put(path, "earlier");
+        AtomicFileWriter writer;
+        QCOMPARE(writer.open(local(path)), std::string());
+        const QString temporary =
+            QFileInfo(QFile::decodeName(writer.temporary_path().c_str())).fileName();
+        QVERIFY(QFile::exists(QFile::decodeName(writer.temporary_path().c_str())));
+        QVERIFY(QFile::encodeName(temporary).size() <= 255);
+        QVERIFY2(temporary.endsWith(".orvel-tmp"), qPrintable(temporary));
+        QVERIFY2(temporary.startsWith("." + (whole ? name : name.left(60))), qPrintable(temporary));
+        QVERIFY(!temporary.contains(QChar::ReplacementCharacter));
+        QCOMPARE(writer.commit(), std::string());
+        QCOMPARE(slurp(path), std::string());
+    }
+
+    // A save that was killed leaves its new file behind. The next successful save of
+    // the same target removes those of the user's own, and nothing else: not another
+    // target's, not another user's, not one that a running save holds, not anything
+    // that merely looks alike.
+    void a_save_removes_its_own_leftovers() {
+        const QDir::Filters everything =
+            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+        const QString path = dir_->filePath("s.ORV");
+        put(path, "earlier");
+        const QString ours = qname(temporary_name("s.ORV", "abcd1234"));
+        const QStringList kept{
+            qname(temporary_name("other.ORV", "abcd1234")),  // another target's
+            qname(temporary_name("s.ORV", "ABCD1234")),      // not our random part
+            qname(temporary_name("s.ORV", "abcd123")),       // nor this
+            ".orvel-abcd1234.tmp",                           // an older kind, for no name
+            "s.ORV~",
+            "s.ORV.orvel-tmp",
+        };
+        put(dir_->filePath(ours), "a complete copy");
+        for (const QString& name : kept) put(dir_->filePath(name), "not ours to remove");
+        QStringList expected = kept;
+        const QString folder_alike = qname(temporary_name("s.ORV", "fold3r00"));
+        QVERIFY(QDir(dir_->path()).mkdir(folder_alike));
+        expected << folder_alike;
+        const QString pipe_alike = qname(temporary_name("s.ORV", "fifo0000"));
+        QCOMPARE(mkfifo(local(dir_->filePath(pipe_alike)).c_str(), 0600), 0);
+        expected << pipe_alike;
+        if (geteuid() == 0) {
+            const QString theirs = qname(temporary_name("s.ORV", "other000"));
+            put(dir_->filePath(theirs), "another user's");
+            QCOMPARE(chown(local(dir_->filePath(theirs)).c_str(), 12345, 12345), 0);
+            expected << theirs;
+        }
+        // Another save of the same file, still at work.
+        AtomicFileWriter running;
+        QCOMPARE(running.open(local(path)), std::string());
+        QCOMPARE(running.write("the other save"), std::string());
+        expected << QFileInfo(QFile::decodeName(running.temporary_path().c_str())).fileName();
+
+        QCOMPARE(write_file_atomically(local(path), "new"), std::string());
+        expected << "s.ORV";
+        QStringList left = QDir(dir_->path()).entryList(everything);
+        expected.sort();
+        left.sort();
+        QCOMPARE(left, expected);
+        QCOMPARE(slurp(path), std::string("new"));
+        QCOMPARE(running.commit(), std::string());
+        QCOMPARE(slurp(path), std::string("the other save"));
     }
 
     // Written in pieces, the target keeps its earlier bytes until the commit, and
@@ -337,27 +673,41 @@ private slots:
 
     void writer_refuses_a_folder_and_a_missing_folder() {
         AtomicFileWriter writer;
-        QCOMPARE(writer.open(local(dir_->path())), std::string("Is a directory"));
+        const std::string folder = writer.open(local(dir_->path()));
+        QVERIFY2(folder.starts_with("This is a folder, not a file"), folder.c_str());
+        QCOMPARE(writer.error(), EISDIR);
         QCOMPARE(writer.open(local(dir_->filePath("none/table.csv"))),
                  std::string("No such file or directory"));
         QCOMPARE(writer.error(), ENOENT);
     }
 
-    // Unlike write_file_atomically, the writer never falls back to writing in place:
-    // a failure part of the way must not leave a cut-short file.
-    void writer_never_writes_in_place() {
-        const QString path = file_in_read_only_folder("table.csv");
-        QVERIFY(!path.isEmpty());
-        const std::string failed = as_unprivileged_user([&] {
-            AtomicFileWriter writer;
-            return unless("opening", writer.open(local(path)), "Permission denied");
-        });
-        writable_again(QFileInfo(path).path());
-        QVERIFY2(failed.empty(), failed.c_str());
-        QCOMPARE(slurp(path), std::string("earlier"));
+private:
+    static QString qname(const std::string& name) { return QFile::decodeName(name.c_str()); }
+
+    // A socket bound at `path`, or -1.
+    static int bound_socket(const QString& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = local(path);
+        if (fd < 0 || name.size() >= sizeof address.sun_path) return -1;
+        name.copy(address.sun_path, name.size());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
     }
 
-private:
+    // A folder with `mode` inside the temporary one, which everyone may enter, so
+    // that the user of as_unprivileged_user reaches it. Empty when a step fails.
+    QString shared_folder(mode_t mode, const QString& name = "shared") {
+        if (chmod(local(dir_->path()).c_str(), 0755) != 0) return {};
+        const QString folder = dir_->filePath(name);
+        if (!QDir(dir_->path()).mkdir(name) || chmod(local(folder).c_str(), mode) != 0) return {};
+        return folder;
+    }
+
     // A file anyone may write, with "earlier" in it (or, with `pipe`, a named pipe
     // anyone may open), in a folder no one but its owner may write in (and the owner
     // gives up root in as_unprivileged_user). Empty when a step fails.

@@ -8,6 +8,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/report/pdf_availability.h"
 #include "core/session/session_file.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
@@ -56,6 +64,36 @@ QString saved_member(const SessionRecord& record, const QString& name) {
     return QString::fromStdString(record.responses_aided->at(2));
 }
 
+// Acts as an ordinary user while it lives, where the tests run as root: root may
+// write any file, and the refusals of what a user may not write would not show.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() {
+        if (geteuid() != 0) return;
+        dropped_ = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    ~AsOrdinaryUser() {
+        if (dropped_) (void)(seteuid(0) == 0 && setegid(0) == 0);
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    bool ok() const { return dropped_ || geteuid() != 0; }
+
+private:
+    bool dropped_ = false;
+};
+
+struct NodeState {
+    bool exists = false;
+    struct stat info {};
+};
+
+NodeState node_state(const QString& path) {
+    NodeState state;
+    state.exists = lstat(QFile::encodeName(path).constData(), &state.info) == 0;
+    return state;
+}
+
 }  // namespace
 
 class TestSave : public QObject {
@@ -79,8 +117,15 @@ private slots:
     void results_page_buttons();
     void the_record_follows_every_change_of_a_widget_data();
     void the_record_follows_every_change_of_a_widget();
+    void refuses_what_it_must_not_replace_data();
+    void refuses_what_it_must_not_replace();
+    void a_dangling_link_gets_its_file_data();
+    void a_dangling_link_gets_its_file();
 
 private:
+    // Runs the command named `command` on `target`: through the Save As or Save as
+    // PDF dialog, or Save onto the current file.
+    void run_command(AppFixture& f, const QString& command, const QString& target);
     QString path(const QString& name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
@@ -345,6 +390,142 @@ void TestSave::the_record_follows_every_change_of_a_widget() {
     const SessionRead read = save_as_and_read(f, path("screen.ORV"));
     QVERIFY2(read.record, read.reason.c_str());
     QCOMPARE(saved_member(*read.record, widget), saved);
+}
+
+void TestSave::run_command(AppFixture& f, const QString& command, const QString& target) {
+    if (command == "Save") {
+        f.app().current_file = target;
+        f.app().save_file_quick();
+    } else {
+        f.dialogs().next_path(target);
+        if (command == "Save As") {
+            f.app().save_file_as();
+        } else {
+            f.app().save_as_pdf();
+        }
+    }
+}
+
+// What must not be replaced is refused with the reason, by each command that
+// writes a file; the target and its folder stay exactly as they were, and no
+// "Saved" is shown.
+void TestSave::refuses_what_it_must_not_replace_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    for (const QString command : {"Save As", "Save", "Save as PDF"}) {
+        const auto row = [&](const char* what, const QString& reason) {
+            QTest::addRow("%s, %s", qPrintable(command), what) << command << what << reason;
+        };
+        // As root too: root may write anything, and a device was once replaced so.
+        row("a link to a device", "which is a device, not an ordinary file");
+        row("a named pipe", "This is a named pipe, not an ordinary file");
+        row("a read-only file", "\nPermission denied");
+        row("a folder that allows no new files", "allows no new files");
+    }
+}
+
+void TestSave::refuses_what_it_must_not_replace() {
+    QFETCH(QString, command);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    if (command == "Save as PDF" && !pdf_writer_available()) QSKIP("built without libharu");
+    const QByteArray earlier = "{\n  \"app_name\": \"an earlier session\"\n}";
+    const std::string folder = QFile::encodeName(dir_->path()).toStdString();
+    QString target = path("s.ORV");
+    QString node = target;
+    QString watched_folder = dir_->path();
+    if (what == "a link to a device") {
+        node = path("zero");
+        // The zero device's numbers, in the test's own folder: never the real /dev.
+        if (mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
+            QSKIP(qPrintable(QString("cannot make a device node: ") + strerror(errno)));
+        }
+        QVERIFY(QFile::link(node, target));
+    } else if (what == "a named pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+    } else if (what == "a read-only file") {
+        write_bytes(target, earlier);
+        QCOMPARE(chmod(QFile::encodeName(target).constData(), 0444), 0);
+        QCOMPARE(chmod(folder.c_str(), 0777), 0);  // the rename alone would go through
+    } else {
+        QVERIFY(QDir(dir_->path()).mkdir("locked"));
+        watched_folder = path("locked");
+        target = node = path("locked/s.ORV");
+        write_bytes(target, earlier);
+        QCOMPARE(chmod(QFile::encodeName(target).constData(), 0666), 0);
+        QCOMPARE(chmod(QFile::encodeName(watched_folder).constData(), 0555), 0);
+        QCOMPARE(chmod(folder.c_str(), 0755), 0);
+    }
+    const NodeState before = node_state(node);
+    const QStringList entries_before =
+        QDir(watched_folder)
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    AppFixture f;
+    fill_session(f.app());
+    if (what.startsWith("a link") || what == "a named pipe") {
+        run_command(f, command, target);
+    } else {
+        AsOrdinaryUser user;
+        QVERIFY(user.ok());
+        run_command(f, command, target);
+    }
+    (void)chmod(QFile::encodeName(watched_folder).constData(), 0755);
+
+    const auto messages = f.dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].kind, QString("error"));
+    QCOMPARE(messages[0].title, QString("Error"));
+    const QString opening =
+        command == "Save as PDF" ? "Could not save PDF:\n" : "Could not save file:\n";
+    QVERIFY2(messages[0].text.startsWith(opening), qPrintable(messages[0].text));
+    QVERIFY2(messages[0].text.contains(reason), qPrintable(messages[0].text));
+    if (reason.contains("allows no new files")) {
+        QVERIFY2(messages[0].text.contains("Save As"), qPrintable(messages[0].text));
+    }
+
+    const NodeState after = node_state(node);
+    QVERIFY(after.exists);
+    QCOMPARE(after.info.st_ino, before.info.st_ino);
+    QCOMPARE(after.info.st_mode, before.info.st_mode);
+    QCOMPARE(after.info.st_rdev, before.info.st_rdev);
+    QCOMPARE(after.info.st_size, before.info.st_size);
+    if (S_ISREG(after.info.st_mode)) QCOMPARE(read_bytes(node), earlier);
+    QCOMPARE(QDir(watched_folder)
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             entries_before);
+}
+
+// A link whose file does not exist yet gets the file where it points, and stays a
+// link: Save As, Save and Save as PDF alike.
+void TestSave::a_dangling_link_gets_its_file_data() {
+    QTest::addColumn<QString>("command");
+    for (const QString command : {"Save As", "Save", "Save as PDF"}) {
+        QTest::newRow(qPrintable(command)) << command;
+    }
+}
+
+void TestSave::a_dangling_link_gets_its_file() {
+    QFETCH(QString, command);
+    if (command == "Save as PDF" && !pdf_writer_available()) QSKIP("built without libharu");
+    QVERIFY(QDir(dir_->path()).mkdir("files"));
+    const QString link = path("s.ORV");
+    QVERIFY(QFile::link("files/real.ORV", link));  // relative to the link's folder
+    AppFixture f;
+    fill_session(f.app());
+    run_command(f, command, link);
+    const auto messages = f.dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].kind, QString("info"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    const QByteArray written = read_bytes(path("files/real.ORV"));
+    if (command == "Save as PDF") {
+        QVERIFY(written.startsWith("%PDF-"));
+    } else {
+        QCOMPARE(written, saved_text(f.app()));
+    }
+    QCOMPARE(QDir(path("files")).entryList(QDir::Files | QDir::Hidden), QStringList{"real.ORV"});
 }
 
 QTEST_MAIN(TestSave)
