@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian package PACKAGE.deb with apt-get on this machine, as a clinic's
 # IT would, and checks it: a new user's orvel starts (headless) and is still running
-# ten seconds later, orvel-score gives the package's version and scores SESSION.ORV,
-# both man pages open with man; then the package is purged with what it brought in,
-# and nothing may be left but what apt and dpkg keep. Meant for a fresh root made
-# for it (scripts/fresh-debian.sh --package), as root: it changes the machine.
+# ten seconds later, Qt's xcb plugin loads for it, orvel-score gives the package's
+# version and scores SESSION.ORV, and both man pages open with man. Then the package
+# is purged with what it brought in, and nothing may be left but what apt and dpkg
+# keep (the new user's home included: orvel writes nothing unasked). Meant for a
+# fresh root made for it (scripts/fresh-debian.sh --package), as root: it changes
+# the machine.
 # Usage: scripts/check-installed-package.sh PACKAGE.deb SESSION.ORV
 set -euo pipefail
 [ "$#" -eq 2 ] || { echo "usage: $0 PACKAGE.deb SESSION.ORV" >&2; exit 2; }
@@ -17,6 +19,13 @@ fail() {
   echo "check-installed-package: $1" >&2
   exit 1
 }
+# apt-get, its output kept and shown only when it fails.
+apt_get() {
+  local said
+  said=$(apt-get "$@" 2>&1) || { printf '%s\n' "$said" >&2; fail "apt-get $* failed"; }
+  printf '%s\n' "$said" >"$apt_log"
+}
+apt_log=$(mktemp)
 
 # Every path on the root's file system but those that apt, dpkg and man-db keep up
 # to date themselves, and the scratch folders.
@@ -27,8 +36,8 @@ snapshot() {
 }
 
 echo "-- reading the package lists; man-db, to read the pages"
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends man-db >/dev/null
+apt_get update
+apt_get install -y --no-install-recommends man-db
 useradd --create-home --shell /bin/bash "$user"
 uid=$(id -u "$user")
 home=$(getent passwd "$user" | cut -d: -f6)
@@ -36,7 +45,8 @@ before=$(mktemp)
 snapshot >"$before"
 
 echo "-- apt-get install $(basename "$deb") (without recommended packages)"
-apt-get install -y -q --no-install-recommends "$deb"
+apt_get install -y --no-install-recommends "$deb"
+grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$apt_log"
 version=$(dpkg-query -W -f='${Version}' orvel)
 
 # As the new user, in a plain environment, as a desktop session would start it.
@@ -66,6 +76,15 @@ if [ -s "$log" ]; then
   cat "$log"
 fi
 
+# On a desktop Qt draws with its xcb plugin (in libqt6gui6 on Debian 12), which the
+# headless start does not load. Without an X server the plugin must load and then say that
+# it finds no display; a missing plugin or library says something else.
+said=$(cd "$home" && "${as_user[@]}" QT_QPA_PLATFORM=xcb DISPLAY=:99 /usr/bin/orvel 2>&1 </dev/null) &&
+  fail "orvel started without an X server: $said"
+grep -q 'qt.qpa.xcb: could not connect to display' <<<"$said" ||
+  fail "orvel could not load Qt's xcb plugin: $said"
+echo "Qt's xcb plugin loads (and finds no X server, as it should here)"
+
 echo "-- orvel-score"
 said=$(as_user orvel-score --version)
 [ "$said" = "orvel-score $version" ] || fail "orvel-score --version said \"$said\", not \"orvel-score $version\""
@@ -86,7 +105,8 @@ as_user env MANPAGER=cat MANWIDTH=80 man orvel-score | grep -q '^EXIT STATUS' ||
 echo "both pages open"
 
 echo "-- apt-get purge --autoremove orvel"
-apt-get purge -y -q --autoremove orvel
+apt_get purge -y --autoremove orvel
+grep -E '^[0-9]+ upgraded, [0-9]+ newly installed, [0-9]+ to remove' "$apt_log"
 ! dpkg-query -W orvel >/dev/null 2>&1 || fail "orvel is still known to dpkg after the purge"
 after=$(mktemp)
 snapshot >"$after"
