@@ -132,7 +132,9 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 mkdir -p "$root/src/orvel"
 if [ -n "$package" ]; then
   echo "== fresh-debian: copying $(basename "$package") and the script that checks it"
-  cp "$package" "$root/src/"
+  # Under a name of our own: the command run inside the root never holds the
+  # name it was given.
+  cp "$package" "$root/src/package.deb"
   tar -cf - scripts/check-installed-package.sh tests/data/sessions/full_both.ORV |
     tar -xf - -C "$root/src/orvel"
 else
@@ -163,7 +165,7 @@ inside() {
 
 if [ -n "$package" ]; then
   echo "== fresh-debian: install, start and removal of $(basename "$package")"
-  waiting inside "scripts/check-installed-package.sh '/src/$(basename "$package")' \
+  waiting inside "scripts/check-installed-package.sh /src/package.deb \
     tests/data/sessions/full_both.ORV"
   echo "== fresh-debian: the package installs, starts and goes on a fresh Debian 12"
   exit 0
