@@ -7,8 +7,22 @@
 # first apt-get runs, another program holds apt's locks for a while, as a fresh
 # desktop's automatic updates do: ./test.sh must wait for them, and say so.
 # The mounts and the root are removed however it ends. Needs root.
+#
+# With --package FILE.deb it checks the Debian package instead, in a fresh root
+# that has no build package: scripts/check-installed-package.sh installs it with
+# apt-get, starts it, removes it and looks for leftovers.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+package=
+case "$#:${1-}" in
+  0:) ;;
+  2:--package) package=$(readlink -f "$2") ;;
+  *) echo "usage: $0 [--package FILE.deb]" >&2; exit 2 ;;
+esac
+if [ -n "$package" ] && [ ! -f "$package" ]; then
+  echo "fresh-debian: $2 is not a file" >&2
+  exit 2
+fi
 cd "$top"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -115,12 +129,21 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
-echo "== fresh-debian: copying the checkout and ../shared"
 mkdir -p "$root/src/orvel"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-  tar --null -T - -cf - | tar -xf - -C "$root/src/orvel"
-if [ -d ../shared ]; then cp -a ../shared "$root/src/shared"; fi
+if [ -n "$package" ]; then
+  echo "== fresh-debian: copying $(basename "$package") and the script that checks it"
+  # Under a name of our own: the command run inside the root never holds the
+  # name it was given.
+  cp "$package" "$root/src/package.deb"
+  tar -cf - scripts/check-installed-package.sh tests/data/sessions/full_both.ORV |
+    tar -xf - -C "$root/src/orvel"
+else
+  echo "== fresh-debian: copying the checkout and ../shared"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$root/src/orvel"
+  if [ -d ../shared ]; then cp -a ../shared "$root/src/shared"; fi
+fi
 
 mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
@@ -139,6 +162,14 @@ inside() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${keep[@]}" \
     /bin/bash -c "cd /src/orvel && $1"
 }
+
+if [ -n "$package" ]; then
+  echo "== fresh-debian: install, start and removal of $(basename "$package")"
+  waiting inside "scripts/check-installed-package.sh /src/package.deb \
+    tests/data/sessions/full_both.ORV"
+  echo "== fresh-debian: the package installs, starts and goes on a fresh Debian 12"
+  exit 0
+fi
 
 # apt's locks, held as another apt holds them (perl, which every Debian has, takes
 # the same fcntl locks as apt): the package lists' for 15 seconds, dpkg's for 45.
