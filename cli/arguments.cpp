@@ -13,11 +13,13 @@ namespace {
 // Whether two file names name the same place, however they are spelled.
 bool same_file_name(const std::string& a, const std::string& b) {
     std::error_code error;
-    const auto first = std::filesystem::weakly_canonical(a, error);
-    if (error) return a == b;
-    const auto second = std::filesystem::weakly_canonical(b, error);
-    if (error) return a == b;
-    return first == second;
+    const auto place = [&error](const std::string& name) {
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error)
+            .lexically_normal();
+    };
+    const auto first = place(a);
+    const auto second = place(b);
+    return error ? a == b : first == second;
 }
 
 std::optional<unsigned> jobs_number(std::string_view text) {
