@@ -145,7 +145,9 @@ std::string item_link_id(const AnswerColumn& column, int form_a_number) {
 std::string hex_sha256(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (sha256 == nullptr ||
+        EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256, nullptr) != 1) {
         throw std::runtime_error("the file's digest could not be computed");
     }
     static constexpr char HEX[] = "0123456789abcdef";
@@ -155,6 +157,43 @@ std::string hex_sha256(std::string_view bytes) {
         text += HEX[digest[i] & 0xF];
     }
     return text;
+}
+
+// The JSON text of every answered item up to its answer's coding, for each form
+// and column, and of each coding: the same for every session, so made once.
+struct AnswerTexts {
+    // [form A, form B][unaided, aided][index]: {"linkId":..,"text":..,"answer":[{"valueCoding":
+    std::array<std::array<std::vector<std::string>, 2>, 2> items;
+    std::array<std::string, ANSWER_STEPS> codings;
+};
+
+std::string item_link_id(const AnswerColumn& column, int form_a_number);
+
+const AnswerTexts& answer_texts() {
+    static const AnswerTexts texts = [] {
+        AnswerTexts built;
+        for (int f = 0; f < 2; ++f) {
+            const std::string_view form = f == 0 ? "A" : "B";
+            const ItemTexts& questions = form_for_code(form).questions;
+            for (int c = 0; c < 2; ++c) {
+                const AnswerColumn& column = c == 0 ? UNAIDED_COLUMN : AIDED_COLUMN;
+                for (std::size_t i = 0; i < questions.size(); ++i) {
+                    std::string text = "{\"linkId\":";
+                    add_string(text,
+                               item_link_id(column, form_a_number(form, static_cast<int>(i))));
+                    text += ",\"text\":";
+                    add_string(text, fhir_text(questions[i]));
+                    text += ",\"answer\":[{\"valueCoding\":";
+                    built.items[f][c].push_back(std::move(text));
+                }
+            }
+        }
+        for (int p = 0; p < ANSWER_STEPS; ++p) {
+            add_coding(built.codings[p], answer_system(), LETTERS[p], OPTION_TEXTS_PAGED[p]);
+        }
+        return built;
+    }();
+    return texts;
 }
 
 // The QuestionnaireResponse's group of one column: the answered items, in the
@@ -172,16 +211,15 @@ void add_answer_group(Array& groups, const AnswerColumn& column, const Answers& 
     group.code("linkId", column.link_id);
     group.code("text", column.text);
     Array items(group.member("item"));
+    const AnswerTexts& texts = answer_texts();
+    const auto& column_texts = texts.items[form == "A" ? 0 : 1][&column == &UNAIDED_COLUMN ? 0 : 1];
     for (std::size_t i = 0; i < answers.size() && i < questions.size(); ++i) {
         const int position = letter_position(answers[i]);
         if (position < 0) continue;  // FHIR has no empty answer
-        Object item(items.next());
-        item.code("linkId", item_link_id(column, form_a_number(form, static_cast<int>(i))));
-        item.text("text", questions[i]);
-        Array answer_list(item.member("answer"));
-        Object answer(answer_list.next());
-        add_coding(answer.member("valueCoding"), answer_system(), LETTERS[position],
-                   OPTION_TEXTS_PAGED[position]);
+        std::string& item = items.next();
+        item += column_texts[i];
+        item += texts.codings[position];
+        item += "}]}";
     }
 }
 
@@ -203,6 +241,16 @@ std::string score_system() { return std::string(FHIR_BASE) + "/CodeSystem/score"
 std::string research_id_system() { return std::string(FHIR_BASE) + "/research-id"; }
 
 std::string fhir_text(std::string_view text) {
+    // Most texts hold no control character and no white space at their ends.
+    bool plain = trim_whitespace(text).size() == text.size();
+    for (std::size_t i = 0; plain && i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C0 controls, DEL, and the C1 controls U+0080 to U+009F (0xC2 0x80-0x9F).
+        plain = byte >= 0x20 && byte != 0x7F &&
+                !(byte == 0xC2 && i + 1 < text.size() &&
+                  static_cast<unsigned char>(text[i + 1]) <= 0x9F);
+    }
+    if (plain) return std::string(text);
     std::u32string points = decode_utf8(text);
     for (char32_t& point : points) {
         if (point < 0x20 || (point >= 0x7F && point <= 0x9F)) point = U' ';
@@ -228,6 +276,7 @@ void append_fhir_bundle(std::string& out, std::string_view file_bytes, const Ses
         figures = interpretation_figures(scores, type);
     }
 
+    out.reserve(out.size() + 8192);
     const std::string digest = hex_sha256(file_bytes);
     auto id_of = [&](std::string_view role) {
         return name_uuid("orvel-session:" + digest + "/" + std::string(role));

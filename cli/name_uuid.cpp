@@ -16,11 +16,14 @@ constexpr std::array<unsigned char, 16> ORVEL_NAMESPACE = {
 }  // namespace
 
 std::string name_uuid(std::string_view name) {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                          &EVP_MD_CTX_free);
+    // Fetched once and reused by each thread: fetching a digest costs more than
+    // hashing a short name.
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(
+        EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1 ||
+    if (sha1 == nullptr || !context || EVP_DigestInit_ex(context.get(), sha1, nullptr) != 1 ||
         EVP_DigestUpdate(context.get(), ORVEL_NAMESPACE.data(), ORVEL_NAMESPACE.size()) != 1 ||
         EVP_DigestUpdate(context.get(), name.data(), name.size()) != 1 ||
         EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length < 16) {
