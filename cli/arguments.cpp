@@ -203,7 +203,7 @@ Options:
                        options given, to FILE as CSV: name, label, type (text,
                        integer, number or date), unit and allowed values. Without
                        a PATH (and without -o) only the dictionary is written
-  --pseudonymise KEYFILE
+  --pseudonymise KEYFILE (or --pseudonymize)
                        leave out last_name, first_name, date_of_birth and
                        clinician, and put research_id in place of file, and
                        year_of_birth after it. research_id is the HMAC-SHA-256,
@@ -265,12 +265,14 @@ and a group "unaided" and "aided" of the answered items, linkIds such as
 "unaided-a07" as in --items, each answer a coding "A" to "G"); and an Observation
 per computed score, in "%", with the Results tab's figure as a component and its
 sentence as a note. Codes and canonical URLs are ORVEL's own, under
-)" + std::string(FHIR_BASE) +
-           R"(. In every text, each control character becomes a blank, white
-space at either end is dropped, and an element left empty is left out. The ids
-are urn:uuid name-based UUIDs of the file's bytes: the same on every run. With
---pseudonymise the Patient has the research id as identifier and no name or
-birth date, and the author is left out.
+  )" + std::string(FHIR_BASE) +
+           R"(
+In every text, each control character (U+0000 to U+001F and U+007F to U+009F,
+tabs and line breaks included) becomes a blank, white space at either end is
+dropped, and an element left empty is left out. The ids are urn:uuid name-based
+UUIDs of the file's bytes: the same file gives the same ids on every run and for
+any --jobs. With --pseudonymise the Patient has the research id as identifier
+and no name or birth date, and the author is left out.
 
 Exit status: 0 when every file was read; 1 when a file was refused or a PATH does
 not exist; 2 for a usage error (a key file shorter than 32 bytes included), or

@@ -236,9 +236,18 @@ std::string questionnaire_url(std::string_view form_code) {
     return std::string(FHIR_BASE) +
            (form_code == "A" ? "/Questionnaire/form-a" : "/Questionnaire/form-b");
 }
-std::string answer_system() { return std::string(FHIR_BASE) + "/CodeSystem/answer"; }
-std::string score_system() { return std::string(FHIR_BASE) + "/CodeSystem/score"; }
-std::string research_id_system() { return std::string(FHIR_BASE) + "/research-id"; }
+const std::string& answer_system() {
+    static const std::string url = std::string(FHIR_BASE) + "/CodeSystem/answer";
+    return url;
+}
+const std::string& score_system() {
+    static const std::string url = std::string(FHIR_BASE) + "/CodeSystem/score";
+    return url;
+}
+const std::string& research_id_system() {
+    static const std::string url = std::string(FHIR_BASE) + "/research-id";
+    return url;
+}
 
 std::string fhir_text(std::string_view text) {
     // Most texts hold no control character and no white space at their ends.
@@ -259,7 +268,7 @@ std::string fhir_text(std::string_view text) {
 }
 
 void append_fhir_bundle(std::string& out, std::string_view file_bytes, const SessionRecord& record,
-                        std::string_view research_id) {
+                        const ResearchKey* key) {
     const auto& patient = record.patient;
     const auto& config = record.config;
     static const Answers none;
@@ -267,7 +276,8 @@ void append_fhir_bundle(std::string& out, std::string_view file_bytes, const Ses
     const Answers& aided = record.responses_aided ? *record.responses_aided : none;
     const TestType type = test_type_for_code(config.test_type);
     const bool has_form = !config.form.empty();
-    const bool pseudonymous = !research_id.empty();
+    const bool pseudonymous = key != nullptr;
+    const std::string research_id = pseudonymous ? key->research_id(patient) : "";
 
     GlobalScores scores;
     InterpretationFigures figures;
@@ -276,8 +286,7 @@ void append_fhir_bundle(std::string& out, std::string_view file_bytes, const Ses
         figures = interpretation_figures(scores, type);
     }
 
-    out.reserve(out.size() + 8192);
-    const std::string digest = hex_sha256(file_bytes);
+    const std::string digest = pseudonymous ? key->keyed_hex(file_bytes) : hex_sha256(file_bytes);
     auto id_of = [&](std::string_view role) {
         return name_uuid("orvel-session:" + digest + "/" + std::string(role));
     };

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/pseudonym.h"
 #include "core/session/session_record.h"
 
 namespace orvel::cli {
@@ -21,16 +22,18 @@ inline constexpr std::string_view QUESTIONNAIRE_VERSION = "1.0.0";
 // The canonical URL of the Questionnaire of the form with `form_code` ("A" is
 // Form A, every other code Form B), without its version.
 std::string questionnaire_url(std::string_view form_code);
-std::string answer_system();       // .../CodeSystem/answer: "A" to "G"
-std::string score_system();        // .../CodeSystem/score: the scores and their figure
-std::string research_id_system();  // the identifier system of research ids
+const std::string& answer_system();       // .../CodeSystem/answer: "A" to "G"
+const std::string& score_system();        // .../CodeSystem/score: the scores, their figure
+const std::string& research_id_system();  // the identifier system of research ids
 
 // Appends the session's Bundle on one line, and its line feed. `file_bytes` are
 // the bytes the record was read from: the resources' ids are name-based UUIDs of
-// them. With a `research_id` (--pseudonymise) the Patient has that identifier in
-// place of a name and birth date, and the clinician's name is left out.
+// their SHA-256. With a `key` (--pseudonymise) the ids are made from their
+// HMAC-SHA-256 under the key instead, so that they cannot be linked to the ids of
+// the same file's identified output; the Patient has the research id as its
+// identifier in place of a name and birth date, and the clinician is left out.
 void append_fhir_bundle(std::string& out, std::string_view file_bytes, const SessionRecord& record,
-                        std::string_view research_id = {});
+                        const ResearchKey* key = nullptr);
 
 // The definitions Bundle on one line, with its line feed.
 std::string fhir_definitions_bundle();

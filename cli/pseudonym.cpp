@@ -67,7 +67,10 @@ ResearchKey& ResearchKey::operator=(ResearchKey&& other) noexcept {
 ResearchKey::~ResearchKey() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
 
 std::string ResearchKey::research_id(const SessionRecord::Patient& patient) const {
-    const std::string message = identity_message(patient);
+    return keyed_hex(identity_message(patient));
+}
+
+std::string ResearchKey::keyed_hex(std::string_view message) const {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (HMAC(EVP_sha256(), bytes_.data(), static_cast<int>(bytes_.size()),

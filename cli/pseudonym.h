@@ -27,6 +27,11 @@ public:
     // identity_message(patient), as 64 lowercase hexadecimal digits.
     std::string research_id(const SessionRecord::Patient& patient) const;
 
+    // The HMAC-SHA-256 of any bytes under the key, in hexadecimal: what the ids of
+    // pseudonymised FHIR resources are made from, so that they cannot be linked to
+    // the ids of the same file's identified output without the key.
+    std::string keyed_hex(std::string_view bytes) const;
+
     ~ResearchKey();
     ResearchKey(ResearchKey&& other) noexcept;
     ResearchKey& operator=(ResearchKey&& other) noexcept;

@@ -32,9 +32,9 @@ void score_task(const Task& task, const ScoreSettings& settings, Outcome& into) 
         std::string bytes;
         const SessionRead read = read_session_file(task.path, fhir ? &bytes : nullptr);
         if (!read.record) return refuse(read.reason);
+        if (fhir) return append_fhir_bundle(into.records, bytes, *read.record, settings.key);
         const std::string research_id =
             settings.key != nullptr ? settings.key->research_id(read.record->patient) : "";
-        if (fhir) return append_fhir_bundle(into.records, bytes, *read.record, research_id);
         const Row row = session_row(settings.columns, task.path, *read.record, research_id);
         if (settings.format == Format::csv) {
             append_csv_record(into.records, row);

@@ -515,6 +515,13 @@ private slots:
         QVERIFY(!patient.contains("name") && !patient.contains("birthDate"));
         QVERIFY(!resource_of(bundle, "QuestionnaireResponse").contains("author"));
         QVERIFY(!fhir.out.contains("Moreau") && !fhir.out.contains("Osei"));
+        // Its ids cannot be linked to those of the identified output of the same file.
+        const QJsonObject identified = json(run(dir_->path(), {"--format", "fhir", files[0]}).out);
+        QVERIFY(!identified.isEmpty());
+        for (const QString& id : {bundle.value("id").toString(), patient.value("id").toString()}) {
+            QVERIFY(!id.isEmpty());
+            QVERIFY2(!QJsonDocument(identified).toJson().contains(id.toUtf8()), qPrintable(id));
+        }
     }
 
     void usage_errors_data() {
