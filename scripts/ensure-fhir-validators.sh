@@ -14,7 +14,7 @@ target="$top/build/fhir-validators"
 # The whole install gets this long; npm ci takes a few seconds on a good line.
 NPM_WAIT=${ORVEL_NPM_WAIT:-300}
 
-if cmp -s "$source_dir/package-lock.json" "$target/installed-lock.json" 2>/dev/null; then
+if [ -d "$target/node_modules" ] && cmp -s "$source_dir/package-lock.json" "$target/installed-lock.json" 2>/dev/null; then
   exit 0
 fi
 say() { echo "FHIR validators: $*" >&2; }
