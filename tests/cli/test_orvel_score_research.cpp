@@ -472,6 +472,61 @@ private slots:
         QVERIFY(slurp(dir_->filePath("only.csv")).startsWith("name,label,type,unit"));
     }
 
+    // The README's pandas example reads the table with the dictionary's types:
+    // each column gets the type its dictionary entry names, an invalid date is a
+    // missing date, and the values are the table's.
+    void pandas_reads_the_table_with_the_dictionary() {
+        QProcess probe;
+        probe.start("/usr/bin/python3", {"-c", "import pandas"});
+        if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+            QSKIP("Debian's python3 with pandas (python3-pandas) is not installed");
+        }
+        make_sessions();
+        const Ran ran =
+            run(dir_->path(), {"--items", "--dictionary", "dictionary.csv", "-o", "scores.csv",
+                               "s/complete_b.ORV", "s/partial.ORV", "s/unaided_only.ORV"});
+        QCOMPARE(ran.status, 0);
+        QProcess python;
+        python.setWorkingDirectory(dir_->path());
+        python.start("/usr/bin/python3", {ORVEL_READ_WITH_PANDAS, ORVEL_README});
+        QVERIFY(python.waitForFinished(120000));
+        const QByteArray said = python.readAllStandardError();
+        QVERIFY2(python.exitCode() == 0, said.constData());
+        const QJsonObject read = json(python.readAllStandardOutput());
+
+        const QMap<QString, QString> dtypes{{"text", "string"},
+                                            {"integer", "Int64"},
+                                            {"number", "float64"},
+                                            {"date", "datetime64[ns]"}};
+        const QList<QByteArray> dictionary =
+            records(slurp(dir_->filePath("dictionary.csv")), "\r\n");
+        QCOMPARE(read.size(), dictionary.size() - 1);
+        for (const QByteArray& entry : dictionary.mid(1)) {
+            const QList<QByteArray> fields = entry.split(',');
+            const QString name = fields.first();
+            const QString type = fields[fields.size() - 3];
+            QCOMPARE(read.value(name).toObject().value("dtype").toString(), dtypes.value(type));
+        }
+        auto values = [&](const char* column) {
+            QStringList list;
+            for (const QJsonValue& v : read.value(column).toObject().value("values").toArray()) {
+                list.append(v.toString());
+            }
+            return list;
+        };
+        QCOMPARE(values("date_of_birth"),
+                 (QStringList{"1950-03-04 00:00:00", "<NA>", "1950-03-04 00:00:00"}));
+        QCOMPARE(values("age_at_test"), (QStringList{"76", "<NA>", "76"}));
+        QCOMPARE(values("answered_aided"), (QStringList{"18", "0", "<NA>"}));
+        QCOMPARE(values("last_name"), (QStringList{"Moreau",
+                                                   "O\x07"
+                                                   "Brien\t",
+                                                   "Moreau"}));
+        QCOMPARE(values("aided_a18"), (QStringList{"E", "", ""}));
+        // The same answers as the README's full_both row, given in Form B.
+        QCOMPARE(values("unaided_better_than").value(2), QString("35.5"));
+    }
+
     // Research ids: the HMAC-SHA-256 of the stated message under the key, stable
     // across runs, different under another key; names, clinician and date of birth
     // left out, the year of birth kept.
