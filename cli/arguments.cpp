@@ -158,6 +158,21 @@ ParsedArguments parse_arguments(const std::vector<std::string>& words, unsigned 
     if (args.dictionary && args.output && same_file_name(*args.dictionary, *args.output)) {
         return fail("--dictionary and -o name the same file '" + *args.output + "'");
     }
+    // Replacing the key would lose every research id made with it.
+    for (const auto& written : {args.output, args.dictionary}) {
+        if (written && args.pseudonym_key && same_file_name(*written, *args.pseudonym_key)) {
+            return fail("'" + *written +
+                        "' is the key file of --pseudonymise; the table and "
+                        "the dictionary must go to other files");
+        }
+    }
+    if (args.dictionary) {
+        for (const std::string& path : args.paths) {
+            if (same_file_name(*args.dictionary, path)) {
+                return fail("--dictionary names '" + path + "', which is to be scored");
+            }
+        }
+    }
     // --dictionary alone writes the dictionary and scores nothing.
     if (args.paths.empty() && !(args.dictionary && !args.output)) {
         return fail("no session file or folder is named");

@@ -600,6 +600,13 @@ private slots:
         QTest::newRow("dictionary is the table")
             << QStringList{"--dictionary", "t.csv", "-o", "./t.csv", "x"}
             << "--dictionary and -o name the same file";
+        QTest::newRow("table over the key") << QStringList{"--pseudonymise", "x", "-o", "./x", "x"}
+                                            << "'./x' is the key file of --pseudonymise";
+        QTest::newRow("dictionary over the key")
+            << QStringList{"--pseudonymise", "x", "--dictionary", "x"}
+            << "'x' is the key file of --pseudonymise";
+        QTest::newRow("dictionary over an input")
+            << QStringList{"--dictionary", "x", "x"} << "--dictionary names 'x', which is to be";
         QTest::newRow("dictionary named like a session")
             << QStringList{"--dictionary", "d.ORV", "x"} << "the dictionary's file name 'd.ORV'";
     }
