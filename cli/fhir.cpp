@@ -167,8 +167,6 @@ struct AnswerTexts {
     std::array<std::string, ANSWER_STEPS> codings;
 };
 
-std::string item_link_id(const AnswerColumn& column, int form_a_number);
-
 const AnswerTexts& answer_texts() {
     static const AnswerTexts texts = [] {
         AnswerTexts built;
@@ -212,7 +210,8 @@ void add_answer_group(Array& groups, const AnswerColumn& column, const Answers& 
     group.code("text", column.text);
     Array items(group.member("item"));
     const AnswerTexts& texts = answer_texts();
-    const auto& column_texts = texts.items[form == "A" ? 0 : 1][&column == &UNAIDED_COLUMN ? 0 : 1];
+    const auto& column_texts =
+        texts.items[form == "A" ? 0 : 1][column.link_id == UNAIDED_COLUMN.link_id ? 0 : 1];
     for (std::size_t i = 0; i < answers.size() && i < questions.size(); ++i) {
         const int position = letter_position(answers[i]);
         if (position < 0) continue;  // FHIR has no empty answer
