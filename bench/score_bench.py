@@ -79,11 +79,14 @@ def main():
         table = os.path.join(folder, "table.csv")
         reference_table = os.path.join(folder, "reference.csv")
 
+        # The table names the program that made it; the reference writes the same.
+        scored_by = subprocess.run([program, "--version"], check=True, capture_output=True,
+                                   text=True).stdout.strip()
         runs = {
             "default": [program, sessions],
             "one": [program, "--jobs", "1", sessions],
             "eight": [program, "--jobs", "8", sessions],
-            "reference": [sys.executable, REFERENCE, sessions],
+            "reference": [sys.executable, REFERENCE, "--scored-by", scored_by, sessions],
         }
         run(runs["default"], table)  # the files into the page cache
         seconds = {name: [] for name in runs}

@@ -7,12 +7,16 @@
 
 namespace orvel::cli {
 
-enum class Format { csv, jsonl };
+enum class Format { csv, jsonl, fhir };
 
 struct Arguments {
     std::optional<std::string> output;  // -o FILE; standard output without it
     Format format = Format::csv;
     unsigned jobs = 1;
+    bool items = false;                        // --items
+    std::optional<std::string> dictionary;     // --dictionary FILE
+    std::optional<std::string> pseudonym_key;  // --pseudonymise KEYFILE
+    bool fhir_definitions = false;             // --fhir-definitions
     std::vector<std::string> paths;
     bool help = false;
     bool version = false;

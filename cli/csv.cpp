@@ -58,11 +58,11 @@ void append_field(std::string& out, std::string_view prefix, std::string_view va
 
 }  // namespace
 
-std::string csv_header() {
+std::string csv_header(const std::vector<Column>& columns) {
     std::string out;
-    for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i != 0) out += ',';
-        out += COLUMNS[i];
+        out += columns[i].name;
     }
     out += "\r\n";
     return out;

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/row.h"
 
 namespace orvel::cli {
 
-std::string csv_header();
+std::string csv_header(const std::vector<Column>& columns);
 
 // Appends one record. A text that begins with "=", "+", "-", "@", a tab or a
 // carriage return, also after white space in front (which a spreadsheet may trim

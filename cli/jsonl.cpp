@@ -50,11 +50,11 @@ void append_string(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void append_jsonl_record(std::string& out, const Row& row) {
+void append_jsonl_record(std::string& out, const std::vector<Column>& columns, const Row& row) {
     out += '{';
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i != 0) out += ',';
-        append_string(out, COLUMNS[i]);
+        append_string(out, columns[i].name);
         out += ':';
         const Field& field = row[i];
         switch (field.kind) {

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/row.h"
 
 namespace orvel::cli {
 
 // Appends one record and its line feed.
-void append_jsonl_record(std::string& out, const Row& row);
+void append_jsonl_record(std::string& out, const std::vector<Column>& columns, const Row& row);
 
 }  // namespace orvel::cli

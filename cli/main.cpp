@@ -7,16 +7,21 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/columns.h"
 #include "cli/csv.h"
+#include "cli/dictionary.h"
+#include "cli/fhir.h"
 #include "cli/ordered_runner.h"
 #include "cli/output.h"
 #include "cli/overlap.h"
 #include "cli/progress.h"
+#include "cli/pseudonym.h"
 #include "cli/score_task.h"
 #include "cli/walk.h"
 
@@ -97,6 +102,26 @@ int main(int argc, char** argv) {
     if (args.help) return print(help_text(default_jobs));
     if (args.version) return print("orvel-score " ORVEL_VERSION "\n");
 
+    ScoreSettings settings;
+    settings.format = args.format;
+    settings.columns = table_columns({args.items, args.pseudonym_key.has_value()});
+    std::optional<ResearchKey> key;
+    if (args.pseudonym_key) {
+        std::string error;
+        key = ResearchKey::read(*args.pseudonym_key, error);
+        if (!key) return usage_error(error);
+        settings.key = &*key;
+    }
+    if (args.dictionary) {
+        const std::string reason = write_dictionary(*args.dictionary, settings.columns);
+        if (!reason.empty()) {
+            say("orvel-score: cannot write the dictionary to " + *args.dictionary + ": " + reason +
+                "\n");
+            return EXIT_USAGE_OR_OUTPUT;
+        }
+        if (args.paths.empty() && !args.fhir_definitions) return EXIT_ALL_READ;
+    }
+
     TableOutput out;
     if (args.output) {
         if (const std::string overlap = output_overlaps_inputs(*args.output, args.paths);
@@ -128,13 +153,21 @@ int main(int argc, char** argv) {
         }
         out.use_standard_output();
     }
-    if (args.format == Format::csv) out.write(csv_header());
+    if (args.fhir_definitions) {
+        const bool written = out.write(fhir_definitions_bundle()) && out.finish();
+        unfinished_file = nullptr;
+        if (written) return EXIT_ALL_READ;
+        out.cancel();
+        say("orvel-score: " + out.failure() + "\n");
+        return EXIT_USAGE_OR_OUTPUT;
+    }
+    if (args.format == Format::csv) out.write(csv_header(settings.columns));
 
     Progress progress(::isatty(STDERR_FILENO) == 1);
     RunCounts last;
     RunSteps steps;
     steps.produce = [&args](const WalkVisitor& push) { walk_paths(args.paths, push); };
-    steps.work = [&args](const Task& task, Outcome& into) { score_task(task, args.format, into); };
+    steps.work = [&settings](const Task& task, Outcome& into) { score_task(task, settings, into); };
     steps.deliver = [&](Outcome&& outcome) {
         if (!outcome.messages.empty()) {
             progress.note_refused(outcome.refused);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
+#include "core/patient/dob_rules.h"
 #include "core/questionnaire/choices.h"
 #include "core/questionnaire/score_value.h"
 #include "core/text/utf8.h"
@@ -56,7 +58,18 @@ std::string well_formed_utf8(std::string_view text) {
     return encode_utf8(decode_utf8(text));
 }
 
-Row session_row(std::string_view path, const SessionRecord& record) {
+std::optional<std::string> iso_date(std::string_view stored) {
+    const auto date = accepted_dob(stored);
+    if (!date) return std::nullopt;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
+    return std::string(text);
+}
+
+std::string_view scored_by() { return "orvel-score " ORVEL_VERSION; }
+
+Row session_row(const std::vector<Column>& columns, std::string_view path,
+                const SessionRecord& record, std::string_view research_id) {
     const auto& patient = record.patient;
     const auto& config = record.config;
     // A missing array answers nothing, as do the empty answers Open fills it with.
@@ -73,27 +86,106 @@ Row session_row(std::string_view path, const SessionRecord& record) {
         figures = interpretation_figures(scores, type);
     }
 
-    return Row{
-        text(well_formed_utf8(path)),
-        text(patient.last_name),
-        text(patient.first_name),
-        text(patient.dob),
-        text(patient.test_date.value_or("")),
-        text(patient.gender),
-        text(patient.clinician),
-        text(config.form),
-        text(config.layout),
-        text(config.test_type),
-        count(answered_count(unaided)),
-        type == TestType::both ? count(answered_count(aided)) : Field{},
-        score(scores.unaided),
-        score(scores.aided),
-        score(scores.benefit),
-        figure(figures.unaided_better_than),
-        figure(figures.aided_better_than),
-        figure(figures.benefit),
-        text(std::string(stored_scores_state(record.scores, scores))),
+    const std::string test_date = patient.test_date.value_or("");
+    const auto birth = accepted_dob(patient.dob);
+    const auto tested = accepted_dob(test_date);
+    auto date_field = [](const std::string& stored) {
+        const auto iso = iso_date(stored);
+        return text(iso ? *iso : stored);
     };
+    // An item's stored letter, found by its Form A number. Without a form the
+    // answers belong to no item; the aided ones count only for the test type "both".
+    auto item_field = [&](const Answers& answers, int number, bool shown) {
+        if (config.form.empty() || !shown) return text("");
+        const auto index = static_cast<std::size_t>(index_in_form(config.form, number));
+        return text(index < answers.size() ? answers[index] : "");
+    };
+
+    Row row;
+    row.reserve(columns.size());
+    for (const Column& column : columns) {
+        switch (column.key) {
+            case ColumnKey::file:
+                row.push_back(text(well_formed_utf8(path)));
+                break;
+            case ColumnKey::research_id:
+                row.push_back(text(std::string(research_id)));
+                break;
+            case ColumnKey::last_name:
+                row.push_back(text(patient.last_name));
+                break;
+            case ColumnKey::first_name:
+                row.push_back(text(patient.first_name));
+                break;
+            case ColumnKey::date_of_birth:
+                row.push_back(date_field(patient.dob));
+                break;
+            case ColumnKey::year_of_birth:
+                row.push_back(birth ? count(static_cast<std::size_t>(birth->year)) : Field{});
+                break;
+            case ColumnKey::test_date:
+                row.push_back(date_field(test_date));
+                break;
+            case ColumnKey::age_at_test:
+                // A birth after the test date has no age.
+                row.push_back(birth && tested && *birth <= *tested
+                                  ? count(static_cast<std::size_t>(age_in_years(*birth, *tested)))
+                                  : Field{});
+                break;
+            case ColumnKey::gender:
+                row.push_back(text(patient.gender));
+                break;
+            case ColumnKey::clinician:
+                row.push_back(text(patient.clinician));
+                break;
+            case ColumnKey::form:
+                row.push_back(text(config.form));
+                break;
+            case ColumnKey::layout:
+                row.push_back(text(config.layout));
+                break;
+            case ColumnKey::test_type:
+                row.push_back(text(config.test_type));
+                break;
+            case ColumnKey::answered_unaided:
+                row.push_back(count(answered_count(unaided)));
+                break;
+            case ColumnKey::answered_aided:
+                row.push_back(type == TestType::both ? count(answered_count(aided)) : Field{});
+                break;
+            case ColumnKey::unaided:
+                row.push_back(score(scores.unaided));
+                break;
+            case ColumnKey::aided:
+                row.push_back(score(scores.aided));
+                break;
+            case ColumnKey::benefit:
+                row.push_back(score(scores.benefit));
+                break;
+            case ColumnKey::unaided_better_than:
+                row.push_back(figure(figures.unaided_better_than));
+                break;
+            case ColumnKey::aided_better_than:
+                row.push_back(figure(figures.aided_better_than));
+                break;
+            case ColumnKey::benefit_better_than:
+                row.push_back(figure(figures.benefit));
+                break;
+            case ColumnKey::stored_scores:
+                row.push_back(text(std::string(stored_scores_state(record.scores, scores))));
+                break;
+            case ColumnKey::scored_by:
+                row.push_back(text(std::string(scored_by())));
+                break;
+            case ColumnKey::unaided_item:
+                row.push_back(item_field(unaided, column.item, true));
+                break;
+            case ColumnKey::aided_item:
+                row.push_back(item_field(aided, column.item, type == TestType::both));
+                break;
+        }
+    }
+    return row;
 }
 
 }  // namespace orvel::cli

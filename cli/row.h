@@ -2,36 +2,16 @@
 // afresh, as the Results tab computes them right after the file is opened.
 #pragma once
 
-#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/columns.h"
 #include "core/questionnaire/scoring.h"
 #include "core/session/session_record.h"
 
 namespace orvel::cli {
-
-inline constexpr std::array<std::string_view, 19> COLUMNS = {
-    "file",
-    "last_name",
-    "first_name",
-    "date_of_birth",
-    "test_date",
-    "gender",
-    "clinician",
-    "form",
-    "layout",
-    "test_type",
-    "answered_unaided",
-    "answered_aided",
-    "unaided",
-    "aided",
-    "benefit",
-    "unaided_better_than",
-    "aided_better_than",
-    "benefit_better_than",
-    "stored_scores",
-};
 
 // A value of the table. Numbers are in the session file's number form; a count,
 // score or figure that has none is absent: an empty CSV field and a JSON null. A
@@ -42,10 +22,20 @@ struct Field {
     std::string value;
 };
 
-// The fields in the order of COLUMNS.
-using Row = std::array<Field, COLUMNS.size()>;
+// The fields in the order of the run's columns.
+using Row = std::vector<Field>;
 
-Row session_row(std::string_view path, const SessionRecord& record);
+// What the program that computed a row calls itself: "orvel-score 1.0.0".
+std::string_view scored_by();
+
+// The row of `columns` for the session read from `path`. `research_id` fills the
+// research_id column, when there is one.
+Row session_row(const std::vector<Column>& columns, std::string_view path,
+                const SessionRecord& record, std::string_view research_id = {});
+
+// "1950-03-04" for a stored text that is a valid date by the date-of-birth rules
+// (white space around it allowed), else nothing.
+std::optional<std::string> iso_date(std::string_view stored);
 
 // "same" when each stored score equals the computed one as a number (a stored
 // integer 50 equals a computed 50.0; a null or missing score equals an absent

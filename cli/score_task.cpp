@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "cli/csv.h"
+#include "cli/fhir.h"
 #include "cli/jsonl.h"
 #include "cli/row.h"
 #include "core/session/session_file.h"
@@ -20,20 +21,25 @@ std::string refusal_line(std::string_view path, std::string_view reason) {
     return line;
 }
 
-void score_task(const Task& task, Format format, Outcome& into) {
+void score_task(const Task& task, const ScoreSettings& settings, Outcome& into) {
     auto refuse = [&](std::string_view reason) {
         into.messages += refusal_line(task.path, reason);
         ++into.refused;
     };
     if (!task.failure.empty()) return refuse(task.failure);
     try {
-        const SessionRead read = read_session_file(task.path);
+        const bool fhir = settings.format == Format::fhir;
+        std::string bytes;
+        const SessionRead read = read_session_file(task.path, fhir ? &bytes : nullptr);
         if (!read.record) return refuse(read.reason);
-        const Row row = session_row(task.path, *read.record);
-        if (format == Format::csv) {
+        if (fhir) return append_fhir_bundle(into.records, bytes, *read.record, settings.key);
+        const std::string research_id =
+            settings.key != nullptr ? settings.key->research_id(read.record->patient) : "";
+        const Row row = session_row(settings.columns, task.path, *read.record, research_id);
+        if (settings.format == Format::csv) {
             append_csv_record(into.records, row);
         } else {
-            append_jsonl_record(into.records, row);
+            append_jsonl_record(into.records, settings.columns, row);
         }
     } catch (const std::exception& error) {
         refuse(std::string("could not be scored: ") + error.what());

@@ -12,6 +12,10 @@ list="$here/packages.txt"
 wanted=()
 while read -r pkg uses; do
   case "$pkg" in ''|'#'*) continue ;; esac
+  # "unless=CMD": the command is there already, from this package or another.
+  if [[ " $uses " =~ \ unless=([^ ]+) ]] && command -v "${BASH_REMATCH[1]}" >/dev/null 2>&1; then
+    continue
+  fi
   for use in "$@"; do
     if [[ " $uses " == *" $use "* ]]; then wanted+=("$pkg"); break; fi
   done

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A straightforward orvel-score in Python, the reference of its benchmark.
 
-Usage: orvel_score_reference.py PATH... > table.csv
+Usage: orvel_score_reference.py [--scored-by TEXT] PATH... > table.csv
 
 Does the same job with the standard library alone: walks the folders for files
 ending in ".ORV" in any case, sorted by the bytes of their whole paths; reads
@@ -10,9 +10,11 @@ mark, UTF-8, JSON, and the shape of the record); scores the answers as the
 Results tab does; writes the same CSV table. One process, one file at a time.
 """
 import csv
+import datetime
 import json
 import math
 import os
+import re
 import sys
 
 MAX_BYTES = 1024 * 1024
@@ -24,10 +26,12 @@ PCTS = [5, 20, 35, 50, 65, 80, 95]
 UNAIDED_ANCHORS = [38, 54, 63, 70, 79, 86, 99]
 AIDED_ANCHORS = [10, 18, 26, 33, 41, 51, 82]
 BENEFIT_ANCHORS = [-5, 16, 26, 35, 42, 50, 67]
-COLUMNS = ["file", "last_name", "first_name", "date_of_birth", "test_date", "gender",
-           "clinician", "form", "layout", "test_type", "answered_unaided", "answered_aided",
-           "unaided", "aided", "benefit", "unaided_better_than", "aided_better_than",
-           "benefit_better_than", "stored_scores"]
+COLUMNS = ["file", "last_name", "first_name", "date_of_birth", "test_date", "age_at_test",
+           "gender", "clinician", "form", "layout", "test_type", "answered_unaided",
+           "answered_aided", "unaided", "aided", "benefit", "unaided_better_than",
+           "aided_better_than", "benefit_better_than", "stored_scores", "scored_by"]
+DATE = re.compile(r"(0[1-9]|1[0-2]|[1-9])/(0[1-9]|[12][0-9]|3[01]|[1-9]| [1-9])/([0-9]{4})")
+SCORED_BY = "orvel-score"
 
 
 class Refused(Exception):
@@ -120,6 +124,28 @@ def number(value):
     return "" if value is None else repr(float(value))
 
 
+def date_of(text):
+    """The date a month/day/year text names, white space around it allowed."""
+    match = DATE.fullmatch(text.strip())
+    if not match:
+        return None
+    try:
+        return datetime.date(int(match[3]), int(match[1]), int(match[2]))
+    except ValueError:
+        return None
+
+
+def iso_or_stored(text):
+    date = date_of(text)
+    return date.isoformat() if date else text
+
+
+def age(birth, tested):
+    if birth is None or tested is None or birth > tested:
+        return ""
+    return str(tested.year - birth.year - ((tested.month, tested.day) < (birth.month, birth.day)))
+
+
 def guarded(text):
     return "'" + text if text[:1] in ("=", "+", "-", "@", "\t", "\r") else text
 
@@ -148,9 +174,11 @@ def row(path, top, sections):
         state = "differ"
     texts = [os.fsdecode(path).encode("utf-8", "surrogateescape").decode("utf-8", "replace"),
              patient.get("last_name", ""), patient.get("first_name", ""),
-             patient.get("dob", ""), patient.get("test_date", ""), patient.get("gender", ""),
-             patient.get("clinician", ""), form, config.get("layout", ""), test_type]
-    return [guarded(t) for t in texts] + [
+             iso_or_stored(patient.get("dob", "")), iso_or_stored(patient.get("test_date", ""))]
+    more = [patient.get("gender", ""), patient.get("clinician", ""), form,
+            config.get("layout", ""), test_type]
+    years = age(date_of(patient.get("dob", "")), date_of(patient.get("test_date", "")))
+    return [guarded(t) for t in texts] + [years] + [guarded(t) for t in more] + [
         str(sum(x in NORMAL for x in unaided)),
         str(sum(x in NORMAL for x in aided)) if both else "",
         number(u), number(a), number(b),
@@ -158,16 +186,21 @@ def row(path, top, sections):
         figure(percentile(a, AIDED_ANCHORS), True) if both else "",
         figure(percentile(b, BENEFIT_ANCHORS), False) if both else "",
         state,
+        SCORED_BY,
     ]
 
 
 def main():
-    if len(sys.argv) < 2:
+    global SCORED_BY
+    args = sys.argv[1:]
+    if args[:1] == ["--scored-by"] and len(args) >= 2:
+        SCORED_BY, args = args[1], args[2:]
+    if not args:
         sys.exit(__doc__)
     out = csv.writer(sys.stdout, lineterminator="\r\n")
     out.writerow(COLUMNS)
     status = 0
-    for path in session_paths(sys.argv[1:]):
+    for path in session_paths(args):
         try:
             top, sections = record_of(path)
         except (OSError, Refused) as error:

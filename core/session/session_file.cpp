@@ -622,7 +622,7 @@ SessionRead read_session_text(std::string_view bytes) {
     }
 }
 
-SessionRead read_session_file(const std::string& path) {
+SessionRead read_session_file(const std::string& path, std::string* bytes) {
     FileRead file = read_regular_file(path, MAX_SESSION_FILE_BYTES);
     switch (file.outcome) {
         case FileRead::Outcome::failed:
@@ -632,7 +632,9 @@ SessionRead read_session_file(const std::string& path) {
         case FileRead::Outcome::read:
             break;
     }
-    return read_session_text(file.bytes);
+    SessionRead read = read_session_text(file.bytes);
+    if (bytes != nullptr) *bytes = std::move(file.bytes);
+    return read;
 }
 
 }  // namespace orvel

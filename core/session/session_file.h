@@ -53,8 +53,9 @@ SessionRead read_session_text(std::string_view bytes);
 
 // Reads and checks the session file at `path`: what Open and orvel-score both do.
 // A file that is not an ordinary file, or far too large, is refused before any of
-// it is read; the reasons are the system's own words or a sentence of ours.
-SessionRead read_session_file(const std::string& path);
+// it is read; the reasons are the system's own words or a sentence of ours. When
+// `bytes` is given, it receives the bytes the record was read from.
+SessionRead read_session_file(const std::string& path, std::string* bytes = nullptr);
 
 // The reason for refusing a file of `size` bytes, or nothing when a file of that
 // size may be read.

@@ -71,9 +71,11 @@ QStringList lines(const QByteArray& text) {
 }
 
 const QByteArray HEADER =
-    "file,last_name,first_name,date_of_birth,test_date,gender,clinician,form,layout,test_type,"
-    "answered_unaided,answered_aided,unaided,aided,benefit,unaided_better_than,"
-    "aided_better_than,benefit_better_than,stored_scores\r\n";
+    "file,last_name,first_name,date_of_birth,test_date,age_at_test,gender,clinician,form,layout,"
+    "test_type,answered_unaided,answered_aided,unaided,aided,benefit,unaided_better_than,"
+    "aided_better_than,benefit_better_than,stored_scores,scored_by\r\n";
+
+#define SCORED_BY "orvel-score " ORVEL_VERSION
 
 QByteArray answers(std::initializer_list<const char*> given, int count = 18) {
     QByteArray text = "[";
@@ -155,44 +157,59 @@ void make_fixture(const QString& root) {
 
 const QByteArray FIXTURE_CSV =
     HEADER +
-    "root/B.ORV,\"'=HYPERLINK(\"\"http://x\"\")\",,,,,,,,both,2,1,,,,,,,same\r\n"
-    "root/a-2023/unaided_only.ORV,Okafor,Ben,03/04/1950,12/20/2026,female,Dr. Osei,B,paged,"
-    "unaided,16,,50.0,,,83.8,,,same\r\n"
-    "root/a.ORV,Moreau,Ana,03/04/1950,12/20/2026,female,Dr. Osei,A,paged,both,3,3,91.0,"
-    "12.666666666666666,78.33333333333333,14.2,90.0,95,same\r\n"
-    "root/a/absent.ORV,Nguyen,,,,,,B,,unaided,18,,62.0,,,66.7,,,absent\r\n"
-    "root/a/b/deep/hand_edited.orv,'-Smith,Ana,03/04/1950,12/20/2026,female,Dr. Osei,A,paged,"
-    "both,2,2,18.5,50.0,-31.5,95,21.5,5,differ\r\n";
+    "root/B.ORV,\"'=HYPERLINK(\"\"http://x\"\")\",,,,,,,,,both,2,1,,,,,,,same," SCORED_BY
+    "\r\n"
+    "root/a-2023/unaided_only.ORV,Okafor,Ben,1950-03-04,2026-12-20,76,female,Dr. Osei,B,paged,"
+    "unaided,16,,50.0,,,83.8,,,same," SCORED_BY
+    "\r\n"
+    "root/a.ORV,Moreau,Ana,1950-03-04,2026-12-20,76,female,Dr. Osei,A,paged,both,3,3,91.0,"
+    "12.666666666666666,78.33333333333333,14.2,90.0,95,same," SCORED_BY
+    "\r\n"
+    "root/a/absent.ORV,Nguyen,,,,,,,B,,unaided,18,,62.0,,,66.7,,,absent," SCORED_BY
+    "\r\n"
+    "root/a/b/deep/hand_edited.orv,'-Smith,Ana,1950-03-04,2026-12-20,76,female,Dr. Osei,A,paged,"
+    "both,2,2,18.5,50.0,-31.5,95,21.5,5,differ," SCORED_BY "\r\n";
 
 const QByteArray FIXTURE_JSONL =
     "{\"file\":\"root/B.ORV\",\"last_name\":\"=HYPERLINK(\\\"http://x\\\")\",\"first_name\":\"\","
-    "\"date_of_birth\":\"\",\"test_date\":\"\",\"gender\":\"\",\"clinician\":\"\",\"form\":\"\","
+    "\"date_of_birth\":\"\",\"test_date\":\"\",\"age_at_test\":null,\"gender\":\"\",\"clinician\":"
+    "\"\",\"form\":\"\","
     "\"layout\":\"\",\"test_type\":\"both\",\"answered_unaided\":2,\"answered_aided\":1,"
     "\"unaided\":null,\"aided\":null,\"benefit\":null,\"unaided_better_than\":null,"
-    "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"same\"}\n"
+    "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"same\",\"scored_"
+    "by\":\"" SCORED_BY
+    "\"}\n"
     "{\"file\":\"root/a-2023/unaided_only.ORV\",\"last_name\":\"Okafor\",\"first_name\":\"Ben\","
-    "\"date_of_birth\":\"03/04/1950\",\"test_date\":\"12/20/2026\",\"gender\":\"female\","
+    "\"date_of_birth\":\"1950-03-04\",\"test_date\":\"2026-12-20\",\"age_at_test\":76,\"gender\":"
+    "\"female\","
     "\"clinician\":\"Dr. Osei\",\"form\":\"B\",\"layout\":\"paged\",\"test_type\":\"unaided\","
     "\"answered_unaided\":16,\"answered_aided\":null,\"unaided\":50.0,\"aided\":null,"
     "\"benefit\":null,\"unaided_better_than\":83.8,\"aided_better_than\":null,"
-    "\"benefit_better_than\":null,\"stored_scores\":\"same\"}\n"
+    "\"benefit_better_than\":null,\"stored_scores\":\"same\",\"scored_by\":\"" SCORED_BY
+    "\"}\n"
     "{\"file\":\"root/a.ORV\",\"last_name\":\"Moreau\",\"first_name\":\"Ana\","
-    "\"date_of_birth\":\"03/04/1950\",\"test_date\":\"12/20/2026\",\"gender\":\"female\","
+    "\"date_of_birth\":\"1950-03-04\",\"test_date\":\"2026-12-20\",\"age_at_test\":76,\"gender\":"
+    "\"female\","
     "\"clinician\":\"Dr. Osei\",\"form\":\"A\",\"layout\":\"paged\",\"test_type\":\"both\","
     "\"answered_unaided\":3,\"answered_aided\":3,\"unaided\":91.0,\"aided\":12.666666666666666,"
     "\"benefit\":78.33333333333333,\"unaided_better_than\":14.2,\"aided_better_than\":90.0,"
-    "\"benefit_better_than\":95,\"stored_scores\":\"same\"}\n"
+    "\"benefit_better_than\":95,\"stored_scores\":\"same\",\"scored_by\":\"" SCORED_BY
+    "\"}\n"
     "{\"file\":\"root/a/absent.ORV\",\"last_name\":\"Nguyen\",\"first_name\":\"\","
-    "\"date_of_birth\":\"\",\"test_date\":\"\",\"gender\":\"\",\"clinician\":\"\",\"form\":\"B\","
+    "\"date_of_birth\":\"\",\"test_date\":\"\",\"age_at_test\":null,\"gender\":\"\",\"clinician\":"
+    "\"\",\"form\":\"B\","
     "\"layout\":\"\",\"test_type\":\"unaided\",\"answered_unaided\":18,\"answered_aided\":null,"
     "\"unaided\":62.0,\"aided\":null,\"benefit\":null,\"unaided_better_than\":66.7,"
-    "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"absent\"}\n"
+    "\"aided_better_than\":null,\"benefit_better_than\":null,\"stored_scores\":\"absent\",\"scored_"
+    "by\":\"" SCORED_BY
+    "\"}\n"
     "{\"file\":\"root/a/b/deep/hand_edited.orv\",\"last_name\":\"-Smith\",\"first_name\":\"Ana\","
-    "\"date_of_birth\":\"03/04/1950\",\"test_date\":\"12/20/2026\",\"gender\":\"female\","
+    "\"date_of_birth\":\"1950-03-04\",\"test_date\":\"2026-12-20\",\"age_at_test\":76,\"gender\":"
+    "\"female\","
     "\"clinician\":\"Dr. Osei\",\"form\":\"A\",\"layout\":\"paged\",\"test_type\":\"both\","
     "\"answered_unaided\":2,\"answered_aided\":2,\"unaided\":18.5,\"aided\":50.0,"
     "\"benefit\":-31.5,\"unaided_better_than\":95,\"aided_better_than\":21.5,"
-    "\"benefit_better_than\":5,\"stored_scores\":\"differ\"}\n";
+    "\"benefit_better_than\":5,\"stored_scores\":\"differ\",\"scored_by\":\"" SCORED_BY "\"}\n";
 
 // The refused files' lines, in the order of their paths; the reasons are the
 // reader's own.
@@ -238,9 +255,9 @@ private slots:
         make_fixture(dir_->filePath("root"));
         const Ran ran = run(dir_->path(), {"--format", "jsonl", "root"});
         const QStringList columns = QString::fromUtf8(HEADER).trimmed().split(',');
-        const QStringList texts = {"file",      "last_name", "first_name",   "date_of_birth",
-                                   "test_date", "gender",    "clinician",    "form",
-                                   "layout",    "test_type", "stored_scores"};
+        const QStringList texts = {"file",      "last_name", "first_name",    "date_of_birth",
+                                   "test_date", "gender",    "clinician",     "form",
+                                   "layout",    "test_type", "stored_scores", "scored_by"};
         int empty_texts = 0;
         int nulls = 0;
         for (const QString& line : lines(ran.out)) {
@@ -308,7 +325,7 @@ private slots:
         QTest::newRow("jobs not a number") << QStringList{"--jobs=two", "x"} << "--jobs must be";
         QTest::newRow("jobs too many") << QStringList{"-j", "100000", "x"} << "--jobs must be";
         QTest::newRow("format") << QStringList{"--format", "xlsx", "x"}
-                                << "--format must be csv or jsonl";
+                                << "--format must be csv, jsonl or fhir";
         QTest::newRow("value missing") << QStringList{"x", "-o"} << "option '-o' needs a value";
         QTest::newRow("output twice")
             << QStringList{"-o", "a.csv", "-ob.csv", "x"} << "-o is given twice";
@@ -334,8 +351,8 @@ private slots:
         const Ran help = run(dir_->path(), {"--help"});
         QCOMPARE(help.status, 0);
         QVERIFY(
-            help.out.startsWith("Usage: orvel-score [-o FILE] [--format csv|jsonl] "
-                                "[--jobs N] PATH...\n"));
+            help.out.startsWith("Usage: orvel-score [-o FILE] [--format csv|jsonl|fhir] "
+                                "[--jobs N] [--items]\n"));
         QVERIFY(help.out.contains("stored 50 equals a computed 50.0"));
         QVERIFY(help.out.contains("apostrophe"));
         const Ran version = run(dir_->path(), {"--version"});
@@ -518,7 +535,7 @@ private slots:
                                          "\",\"test_date\":\"\"},\"config\":{\"form\":\"\"}}");
         const Ran ran = run(dir_->path(), {"s.ORV"});
         QCOMPARE(ran.status, 0);
-        QCOMPARE(ran.out, HEADER + "s.ORV,,,,,," + field + ",,,,0,,,,,,,,same\r\n");
+        QCOMPARE(ran.out, HEADER + "s.ORV,,,,,,," + field + ",,,,0,,,,,,,,same," SCORED_BY "\r\n");
         // JSON lines hold the value as it is.
         const Ran json = run(dir_->path(), {"--format", "jsonl", "s.ORV"});
         QVERIFY2(json.out.contains("\"clinician\":\"" + name + "\""), json.out.constData());
