@@ -257,16 +257,19 @@ class Desktop:
 
 
 def _alive(pid, reap):
-    """Whether `pid` still runs; an ended child of ours that is not a Popen is reaped."""
-    if reap:
-        try:
-            done, _ = os.waitpid(pid, os.WNOHANG)
-            if done == pid:
-                return False
-        except ChildProcessError:
-            pass
+    """Whether `pid` still runs. An ended process that is ours to reap (a child
+    that is not a Popen of ours: an orphan handed to us) is reaped, so that no
+    zombie outlives the desktop."""
     try:
         with open(f"/proc/{pid}/stat", encoding="ascii", errors="replace") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+            state = stat.read().rsplit(")", 1)[1].split()[0]
     except OSError:
         return False
+    if state != "Z":
+        return True
+    if reap:
+        try:
+            os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            pass
+    return False
