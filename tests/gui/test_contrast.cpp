@@ -5,7 +5,9 @@
 // behind it. The text's colour is the one its widget paints it with; the colour
 // behind it is read from the widget as drawn.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
@@ -20,6 +22,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCharFormat>
 #include <QtTest>
 
 #include <cmath>
@@ -220,6 +223,48 @@ private slots:
             QVERIFY(counted > 0);
             unreadable.removeDuplicates();
             QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join("\n")));
+        }
+        QApplication::setPalette(before);
+    }
+
+    void the_date_pickers_days_are_readable_data() {
+        QTest::addColumn<QPalette>("desktop");
+        QTest::newRow("light") << light_palette();
+        QTest::newRow("dark") << dark_palette();
+        QTest::newRow("high contrast") << high_contrast_palette();
+    }
+
+    // The days of the month, the weekend's and those of the months around it (which
+    // can be picked too), against the calendar as drawn.
+    void the_date_pickers_days_are_readable() {
+        QFETCH(QPalette, desktop);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(desktop);
+        {
+            AppFixture f;
+            f.app().open_dob_calendar();
+            auto* calendar = f.find<QCalendarWidget>("dob_calendar");
+            QVERIFY(calendar != nullptr);
+            QTRY_VERIFY(calendar->isVisible());
+            auto* days = calendar->findChild<QAbstractItemView*>();
+            QVERIFY(days != nullptr);
+            const QImage drawn = days->viewport()->grab().toImage();
+            const QColor behind = colour_behind(drawn, drawn.rect());
+            auto text_of = [&](Qt::DayOfWeek day) {
+                const QBrush brush = calendar->weekdayTextFormat(day).foreground();
+                return brush.style() == Qt::NoBrush ? days->palette().color(QPalette::Text)
+                                                    : brush.color();
+            };
+            const QList<std::pair<QString, QColor>> texts = {
+                {"Monday", text_of(Qt::Monday)},
+                {"Saturday", text_of(Qt::Saturday)},
+                {"Sunday", text_of(Qt::Sunday)},
+                {"another month", calendar->palette().color(QPalette::Disabled, QPalette::Text)}};
+            for (const auto& [what, colour] : texts) {
+                QVERIFY2(
+                    contrast(colour, behind) >= 4.5,
+                    qPrintable(QString("%1: %2 on %3").arg(what, colour.name(), behind.name())));
+            }
         }
         QApplication::setPalette(before);
     }
