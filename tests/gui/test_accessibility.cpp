@@ -150,6 +150,20 @@ private slots:
         QVERIFY(box->findChild<QAbstractItemView*>() == nullptr);
     }
 
+    // The page shown again under the other form describes each box by the item now
+    // beside it.
+    void letter_boxes_follow_the_form() {
+        AppFixture f;
+        f.choose("A", "all", "both");
+        f.select_tab(1);
+        QComboBox* box = letter_box(f, "aided", 7);
+        f.select_tab(0);
+        f.app().var_form.set("B");
+        f.select_tab(1);
+        QCOMPARE(letter_box(f, "aided", 7), box);  // the same page, shown again
+        QCOMPARE(spoken(box).description, qtext(FORM_B_QUESTIONS[7]));
+    }
+
     // The spoken answer follows every change; the open list speaks each entry with
     // its meaning, as the list shows it.
     void the_spoken_answer_follows_the_box() {
