@@ -15,6 +15,11 @@ cd "$(mktemp -d)"
 # A full-HD screen, for the picture of the Results tab at 1920 x 1080.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" \
   "$top/build/test/tools/orvel_screenshots" "$out"
+# A desktop in GNOME's dark scheme: a black root window, and Qt's GTK platform
+# theme with GTK's dark Adwaita, which hands the program a dark palette.
+QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark \
+  xvfb-run -a -s "-screen 0 1030x730x24 -br" \
+  "$top/build/test/tools/orvel_screenshots" "$out" --dark-desktop
 # The report's pages as pictures: the two item pages small, the Results page with
 # its chart large enough to read.
 if [ -f "$out/report.pdf" ]; then

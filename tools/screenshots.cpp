@@ -2,10 +2,14 @@
 // then each tab selected and the main window saved as a PNG, the Results tab also
 // at 1920 x 1080.
 // Also writes the session's report as OUTPUT_FOLDER/report.pdf.
-// Usage: orvel_screenshots OUTPUT_FOLDER   (scripts/screenshots.sh runs it under Xvfb)
+// With --dark-desktop it takes one picture instead, of the whole screen: the
+// all-items page as it shows on a desktop in a dark colour scheme.
+// Usage: orvel_screenshots OUTPUT_FOLDER [--dark-desktop]
+//        (scripts/screenshots.sh runs it under Xvfb)
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
@@ -34,8 +38,9 @@ bool save(QWidget& root, const QDir& folder, const char* name) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    const bool dark_desktop = argc == 3 && QString(argv[2]) == "--dark-desktop";
+    if (argc != 2 && !dark_desktop) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [--dark-desktop]\n", argv[0]);
         return 2;
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -66,6 +71,17 @@ int main(int argc, char* argv[]) {
     for (std::size_t i = 0; i < app.responses_unaided.size(); ++i) {
         app.responses_unaided[i] = std::string(1, unaided[i]);
         app.responses_aided[i] = std::string(1, aided[i]);
+    }
+
+    if (dark_desktop) {
+        root.move(40, 30);
+        app.var_layout.set("all");
+        app.notebook->setCurrentIndex(1);
+        settle(600);
+        const QString path = folder.filePath("dark-desktop.png");
+        if (!root.screen()->grabWindow(0).save(path)) return 1;
+        std::printf("%s\n", qPrintable(path));
+        return 0;
     }
 
     bool ok = save(root, folder, "patient");

@@ -275,9 +275,11 @@ void add_key(std::vector<ChartShape>& shapes) {
 
 std::string row_description(const ChartRow& row, const Norms& norms) {
     std::string out = std::string(norms.name) + ": " + row.label + " (" + better_text(norms) + ").";
-    out += " Norms: " + number_text(score_at(norms, 20)) + "% at the 20th percentile, ";
+    out += " Norms: " + number_text(score_at(norms, 5)) + "% at the 5th percentile, ";
+    out += number_text(score_at(norms, 20)) + "% at the 20th, ";
     out += number_text(score_at(norms, 50)) + "% at the 50th, ";
-    out += number_text(score_at(norms, 80)) + "% at the 80th.";
+    out += number_text(score_at(norms, 80)) + "% at the 80th, ";
+    out += number_text(score_at(norms, 95)) + "% at the 95th.";
     return out;
 }
 

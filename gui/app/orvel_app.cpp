@@ -9,6 +9,7 @@
 #include "core/patient/today.h"
 #include "core/questionnaire/constants.h"
 #include "core/session/session_record.h"
+#include "gui/app/accessible_roles.h"
 #include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/page_card.h"
@@ -26,6 +27,7 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
         dialogs_ = own_dialogs_.get();
     }
     speak_combo_boxes_by_name();  // before the first combo box is built
+    install_accessible_roles();
     _set_up_main_window();
     logo_img = load_logo();
     var_date_today.set(qtext(date_text(today())));
@@ -45,6 +47,7 @@ OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
 
 void OrvelApp::_set_up_main_window() {
     root->setWindowTitle(qtext(APP_NAME));
+    root->setAccessibleName(qtext(APP_NAME));
     root->resize(base_width, base_height);
     root->setMinimumSize(900, 550);
     set_background(root, bg_color);  // the 10-pixel band around the notebook
@@ -62,6 +65,7 @@ void OrvelApp::_build_notebook() {
     root_layout->addLayout(band);
     notebook = new QTabWidget(root);
     notebook->setObjectName("notebook");
+    notebook->setAccessibleName("Session tabs");
     band->addWidget(notebook);
 
     auto add_tab = [this](const char* name, const char* text) {

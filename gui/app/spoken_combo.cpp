@@ -12,18 +12,27 @@ namespace {
 // A read-only combo box: its name, its value, the list as its one child, and the
 // actions that open the list. The list is the box's child only once it has been
 // built, so that asking about a box never builds its list.
+//
+// The name ends with the value ("Item 3, unaided answer, G, Never (1%)"). Qt's
+// AT-SPI bridge carries no value for a combo box: what it sends when the entry
+// changes is a name change with the box's name, and a screen reader speaks the
+// name of the box with the focus. So the answer is heard on focus and after
+// every change, whether the list was ever opened or not.
 class SpokenComboBox : public QAccessibleWidget {
 public:
     explicit SpokenComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
     // A box without an accessible name keeps Qt's way: it is named by its entry.
     QString text(QAccessible::Text t) const override {
-        QString text;
-        if (t == QAccessible::Name) text = box()->accessibleName();
-        if (text.isEmpty() && (t == QAccessible::Name || t == QAccessible::Value)) {
-            text = spoken_value(box());
+        if (t == QAccessible::Name || t == QAccessible::Value) {
+            const QString value = spoken_value(box());
+            const QString name = box()->accessibleName();
+            if (t == QAccessible::Name && !name.isEmpty()) {
+                return value.isEmpty() ? name : name + ", " + value;
+            }
+            if (!value.isEmpty()) return value;
         }
-        return text.isEmpty() ? QAccessibleWidget::text(t) : text;
+        return QAccessibleWidget::text(t);
     }
 
     int childCount() const override { return list() != nullptr ? 1 : 0; }

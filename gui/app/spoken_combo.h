@@ -1,8 +1,9 @@
 // What a screen reader reads from a read-only combo box. Qt on Linux gives such a
 // box its current entry as its name, so that a filled letter box is spoken as "G"
 // and the date picker's month box as "March", with no word of what they ask. Here
-// a read-only box with an accessible name is spoken by that name, and its value
-// is its current entry as the list speaks it.
+// a read-only box with an accessible name is spoken by that name followed by its
+// value ("Month, March"), and its value is its current entry as the list speaks
+// it.
 #pragma once
 
 #include <QString>

@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
@@ -239,8 +240,52 @@ QStyle* create_themed_style() {
     return fusion == nullptr ? nullptr : draw_long_in_pieces(share_palettes(fusion));
 }
 
+QPalette program_palette() {
+    // Light grey buttons and window, black text on white entries; the shades
+    // follow from them. Every role of every group is set, so that nothing is left
+    // to the desktop.
+    const QColor grey(239, 239, 239);
+    QPalette palette(grey, grey);
+    palette.setColor(QPalette::Highlight, QColor("#308cc6"));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor("#ffffdc"));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::Link, QColor("#0000ee"));
+    palette.setColor(QPalette::LinkVisited, QColor("#52188b"));
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor("#6e6e6e"));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, QColor("#a0a0a0"));  // faint, as meant
+    }
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            if (r == QPalette::NoRole) continue;
+            palette.setBrush(g, r, palette.brush(g, r));  // set: the desktop's goes
+        }
+    }
+    return palette;
+}
+
 void use_themed_style() {
-    if (QStyle* style = create_themed_style()) QApplication::setStyle(style);
+    static QPointer<QStyle> themed;
+    if (!themed || QApplication::style() != themed) {
+        if (QStyle* style = create_themed_style()) {
+            QApplication::setStyle(style);
+            themed = style;
+        }
+    }
+    // A platform theme (GTK's) gives these classes palettes of their own, which
+    // stand before the application's.
+    const QPalette palette = program_palette();
+    QApplication::setPalette(palette);
+    for (const char* themed :
+         {"QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton", "QHeaderView",
+          "QAbstractItemView", "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu",
+          "QMenuBar", "QTextEdit", "QTextControl", "QLineEdit", "QComboBox"}) {
+        QApplication::setPalette(palette, themed);
+    }
 }
 
 void apply_nav_button_style(QPushButton* button) {

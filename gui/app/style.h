@@ -1,6 +1,7 @@
 // The program's look: the themed style and the navigation button style.
 #pragma once
 
+class QPalette;
 class QPushButton;
 class QStyle;
 
@@ -21,8 +22,16 @@ QStyle* draw_long_in_pieces(QStyle* base);
 // pieces. Null where Fusion is missing.
 QStyle* create_themed_style();
 
-// Switches the application to the themed style; where it is missing the current
-// style stays.
+// The program's colours: light, whatever the desktop's scheme. The pages paint
+// fixed light backgrounds (the beige band, the white cards, the navigation
+// buttons, the chart), so the text colours are fixed to match them, in every
+// role of every colour group: a dark or high-contrast palette of the desktop
+// would otherwise paint light text on them.
+QPalette program_palette();
+
+// Switches the application to the themed style and the program's colours; where
+// the style is missing the current style stays. Call it before the first window
+// is built; calling it again changes nothing.
 void use_themed_style();
 
 // "Nav.TButton": Segoe UI 12 bold (a fixed font), 20 by 10 pixels around the

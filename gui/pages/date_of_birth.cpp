@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include "core/patient/dob_rules.h"
@@ -23,6 +24,8 @@ const QStringList MONTH_NAMES = {"January",   "February", "March",    "April",
                                  "September", "October",  "November", "December"};
 
 constexpr int FIRST_LISTED_YEAR = 1900;
+const QColor WEEKEND_TEXT{"#c00000"};      // 6.5 : 1 on white
+const QColor OTHER_MONTH_TEXT{"#707070"};  // 4.9 : 1 on white
 
 QDate to_qdate(const CivilDate& date) { return QDate(date.year, date.month, date.day); }
 
@@ -92,6 +95,17 @@ QCalendarWidget* build_calendar(const CivilDate& start) {
     calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     calendar->setSelectedDate(to_qdate(start));
     calendar->setCurrentPage(start.year, start.month);
+    // Qt paints the weekend in pure red and the days of the months around in the
+    // faint grey of disabled text, both under 4.5 : 1 on white; those days can be
+    // picked, so they stay readable.
+    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat format = calendar->weekdayTextFormat(day);
+        format.setForeground(WEEKEND_TEXT);
+        calendar->setWeekdayTextFormat(day, format);
+    }
+    QPalette palette = calendar->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, OTHER_MONTH_TEXT);
+    calendar->setPalette(palette);
     return calendar;
 }
 

@@ -262,7 +262,9 @@ private:
 };
 
 // A read-only box holding the seven letters, showing and setting `holder`. Each
-// entry is spoken with its meaning ("G, Never (1%)"), an empty box as "No answer".
+// entry is spoken with its meaning ("G, Never (1%)"), an empty box as "No answer";
+// the box by its item and column followed by its answer, and its item's text as
+// its description.
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
                             const QString& accessible_name, NamedFont& font) {
     auto* box = new LetterBox(font, holder);
@@ -454,6 +456,8 @@ QScrollArea* build_canvas() {
     canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Not a stop of its own in the tab order: Tab goes from the tab strip to item 1.
+    canvas->setFocusPolicy(Qt::NoFocus);
     set_background(canvas->viewport(), Qt::white);
     return canvas;
 }
@@ -588,6 +592,9 @@ bool OrvelApp::_show_again_items_all() {
     }
     for (std::size_t i = 0; i < kept->labels.size(); ++i) {
         kept->labels[i]->setText(item_text(current_questions, i));
+        for (QComboBox* box : kept->labels[i]->parentWidget()->findChildren<QComboBox*>()) {
+            box->setAccessibleDescription(qtext(current_questions[i]));
+        }
     }
     auto show_answers = [](const std::vector<std::unique_ptr<Bound<QString>>>& holders,
                            const Answers& answers) {
@@ -636,6 +643,7 @@ WrapLabel* OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int 
         QComboBox* box =
             build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
                              "Item " + number + ", " + column_name + " answer", font_label);
+        box->setAccessibleDescription(qtext(current_questions[index]));
         holder->follow(box, [this, column, index](const QString& letter) {
             _store_answer(column, index, utf8(letter));
         });

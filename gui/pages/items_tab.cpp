@@ -58,12 +58,14 @@ QGroupBox* build_answer_column(const QString& caption, const QString& name, Boun
     auto* column = new QVBoxLayout(box);
     column->setSpacing(0);
 
+    // Each answer shows the letter that chooses it ("A  Always (99%)"), as the
+    // all-items lists do, and is spoken with it ("Unaided: A, Always (99%)").
     std::vector<std::pair<QRadioButton*, int>> buttons;
     for (int position = 0; position < ANSWER_STEPS; ++position) {
-        const std::string_view text = OPTION_TEXTS_PAGED[static_cast<std::size_t>(position)];
-        auto* radio = new QRadioButton(qtext(text));
+        const auto& [letter, meaning] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(position)];
+        auto* radio = new QRadioButton(qtext(letter) + "  " + qtext(meaning));
         radio->setObjectName(QString("%1_%2").arg(name).arg(position));
-        radio->setAccessibleName(caption + ": " + radio->text());
+        radio->setAccessibleName(caption + ": " + qtext(letter) + ", " + qtext(meaning));
         font.apply(radio);
         box_place(column, radio, pad_xy(15, 3), sticky::EastWest);
         radios.push_back(radio);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "gui/app/accessible_roles.h"
 #include "gui/app/qt_text.h"
 
 namespace orvel {
@@ -65,7 +66,12 @@ void paint(QPainter& painter, const Mapping& map, const ChartText& text, const Q
 
 NormsChartView::NormsChartView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A screen reader announces a chart and reads its figures as its description;
+    // Tab and a click give it the focus, so that they are read on the way through
+    // the page.
+    set_accessible_role(this, QAccessible::Chart);
     setAccessibleName("Scores against the norms");
+    setFocusPolicy(Qt::StrongFocus);
     hide();
 }
 
@@ -107,6 +113,21 @@ void NormsChartView::paintEvent(QPaintEvent*) {
             },
             shape);
     }
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), FOCUS_FRAME));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void NormsChartView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void NormsChartView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 }  // namespace orvel

@@ -27,8 +27,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The view with the keyboard focus shows a frame around it.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    static constexpr int FOCUS_FRAME = 2;  // pixels
     NormsChart chart_;
 };
 

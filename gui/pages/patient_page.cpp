@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/questionnaire/choices.h"
+#include "gui/app/accessible_roles.h"
 #include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
@@ -202,7 +203,7 @@ public:
                 field = make_dob_field(label, row);
                 break;
             case FieldKind::gender_buttons:
-                field = make_gender_field(row);
+                field = make_gender_field(label, row);
                 break;
         }
         grid_place(grid_, field, row.row, row.column + 1, pad(5), sticky::West);
@@ -308,9 +309,16 @@ private:
         return frame;
     }
 
-    QWidget* make_gender_field(const DetailRow& row) {
+    // The buttons form a group named and labelled by the label, as the group
+    // boxes below are named by their captions.
+    QWidget* make_gender_field(QLabel* label, const DetailRow& row) {
         auto* frame = new QWidget;
         frame->setObjectName(QString(row.name) + "_frame");
+        set_accessible_role(frame, QAccessible::Grouping);
+        QString spoken = label->text();
+        spoken.chop(1);  // the colon
+        frame->setAccessibleName(spoken);
+        label->setBuddy(frame);
         auto* line = new QHBoxLayout(frame);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);

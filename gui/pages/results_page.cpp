@@ -177,7 +177,9 @@ QWidget* make_citation_note() {
     note->setObjectName("citation_note");
     note->setFont(QFont("Arial", 9));  // fixed: the page's font scaling leaves it alone
     QPalette palette = note->palette();
-    palette.setColor(QPalette::WindowText, QColor("gray"));
+    // A grey dark enough to read on the white card (5.7 : 1); a lighter one
+    // reads at less than 4.5 : 1.
+    palette.setColor(QPalette::WindowText, QColor("#666666"));
     note->setPalette(palette);
     set_background(note, Qt::white);
     return note;

@@ -288,13 +288,17 @@ private slots:
         QCOMPARE(text->at.y, bar_middle(chart, chart.rows[0]));  // level with the bar
     }
 
+    // Every figure the chart draws: the patient's, and the norms at the ends of both
+    // bands and at the median.
     void description_carries_the_figures() {
         const NormsChart chart = chart_of(38.0 / 3.0, std::nullopt, -10.0);
         QCOMPARE(q(chart.description),
                  QString("Unaided: 12.7%: better than 95% of users (lower is better). "
-                         "Norms: 54% at the 20th percentile, 70% at the 50th, 86% at the 80th.\n"
+                         "Norms: 38% at the 5th percentile, 54% at the 20th, 70% at the 50th, "
+                         "86% at the 80th, 99% at the 95th.\n"
                          "Benefit: -10.0%: better than 5% of users (higher is better). "
-                         "Norms: 16% at the 20th percentile, 35% at the 50th, 50% at the 80th."));
+                         "Norms: -5% at the 5th percentile, 16% at the 20th, 35% at the 50th, "
+                         "50% at the 80th, 67% at the 95th."));
     }
 
     // At the widths the painters give it (the report's page, the smallest and the

@@ -103,8 +103,8 @@ private slots:
         }
     }
 
-    // A letter box is spoken by its item and column, its answer with its meaning;
-    // asking builds no drop-down list.
+    // A letter box is spoken by its item and column followed by its answer with its
+    // meaning, and described by its item; asking builds no drop-down list.
     void letter_boxes_speak_their_item_and_answer_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("index");
@@ -143,10 +143,25 @@ private slots:
         QComboBox* box = letter_box(f, column, index);
         const Spoken heard = spoken(box);
         QCOMPARE(heard.role, QAccessible::ComboBox);
-        QCOMPARE(heard.name, name);
+        QCOMPARE(heard.name, name + ", " + value);
         QCOMPARE(heard.value, value);
+        QCOMPARE(heard.description, qtext(FORM_A_QUESTIONS[static_cast<std::size_t>(index)]));
         QCOMPARE(QAccessible::queryAccessibleInterface(box)->childCount(), 0);
         QVERIFY(box->findChild<QAbstractItemView*>() == nullptr);
+    }
+
+    // The page shown again under the other form describes each box by the item now
+    // beside it.
+    void letter_boxes_follow_the_form() {
+        AppFixture f;
+        f.choose("A", "all", "both");
+        f.select_tab(1);
+        QComboBox* box = letter_box(f, "aided", 7);
+        f.select_tab(0);
+        f.app().var_form.set("B");
+        f.select_tab(1);
+        QCOMPARE(letter_box(f, "aided", 7), box);  // the same page, shown again
+        QCOMPARE(spoken(box).description, qtext(FORM_B_QUESTIONS[7]));
     }
 
     // The spoken answer follows every change; the open list speaks each entry with
@@ -159,10 +174,11 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, 'c');
         QCOMPARE(spoken(box).value, QString("C, Generally (75%)"));
-        QCOMPARE(spoken(box).name, QString("Item 5, unaided answer"));
+        QCOMPARE(spoken(box).name, QString("Item 5, unaided answer, C, Generally (75%)"));
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Delete);
         QCOMPARE(spoken(box).value, QString("No answer"));
+        QCOMPARE(spoken(box).name, QString("Item 5, unaided answer, No answer"));
 
         box->showPopup();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
@@ -210,9 +226,9 @@ private slots:
         const Spoken month_box = spoken(picker->findChild<QComboBox*>("dob_month_combo"));
         const Spoken year_box = spoken(picker->findChild<QComboBox*>("dob_year_combo"));
         QCOMPARE(month_box.role, QAccessible::ComboBox);
-        QCOMPARE(month_box.name, QString("Month"));
+        QCOMPARE(month_box.name, "Month, " + month);
         QCOMPARE(month_box.value, month);
-        QCOMPARE(year_box.name, QString("Year"));
+        QCOMPARE(year_box.name, "Year, " + year);
         QCOMPARE(year_box.value, year);
         picker->close();
     }
@@ -238,7 +254,9 @@ private slots:
             }
             QCOMPARE(spoken(f.find<QLabel>("q_label")).name,
                      QString("Item %1:  ").arg(k + 1) + item);
-            QCOMPARE(spoken(f.find<QWidget>("aided_6")).name, QString("Aided: Never (1%)"));
+            QCOMPARE(spoken(f.find<QWidget>("unaided_0")).name,
+                     QString("Unaided: A, Always (99%)"));
+            QCOMPARE(spoken(f.find<QWidget>("aided_6")).name, QString("Aided: G, Never (1%)"));
         }
     }
 

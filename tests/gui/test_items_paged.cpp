@@ -88,8 +88,13 @@ private slots:
         QCOMPARE(f.find<QGroupBox>("unaided_box")->title(), QString("Unaided"));
         QVERIFY(app.aided_radios.empty());
         QCOMPARE(app.unaided_radios.size(), std::size_t(ANSWER_STEPS));
+        // Each answer with the letter that chooses it.
+        const QStringList answers = {"A  Always (99%)",       "B  Almost Always (87%)",
+                                     "C  Generally (75%)",    "D  Half-the-time (50%)",
+                                     "E  Occasionally (25%)", "F  Seldom (12%)",
+                                     "G  Never (1%)"};
         for (int position = 0; position < ANSWER_STEPS; ++position) {
-            QCOMPARE(app.unaided_radios[position]->text(), qtext(OPTION_TEXTS_PAGED[position]));
+            QCOMPARE(app.unaided_radios[position]->text(), answers[position]);
         }
         QCOMPARE(checked(f, "unaided"), -1);
         QCOMPARE(app.var_paged_unaided->get(), -1);

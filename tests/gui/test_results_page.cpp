@@ -246,7 +246,7 @@ private slots:
         QVERIFY(note != nullptr);
         QCOMPARE(note->font().family(), QString("Arial"));
         QCOMPARE(note->font().pointSize(), 9);
-        QCOMPARE(note->palette().color(QPalette::WindowText), QColor("gray"));
+        QCOMPARE(note->palette().color(QPalette::WindowText), QColor("#666666"));  // readable grey
         const QStringList note_lines = note->text().split('\n');
         QCOMPARE(note_lines.size(), 2);
         QCOMPARE(note_lines[0], NOTE);
