@@ -10,6 +10,7 @@
 #include "core/report/chart_pdf.h"
 #include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
+#include "core/report/report_fonts.h"
 #include "core/results/results_text.h"
 #include "core/text/utf8.h"
 
@@ -91,7 +92,7 @@ std::vector<std::string> fitted_lines(std::string_view text, double size, std::s
     // Widths in thousandths of the font size, against the room in the same unit.
     const double room = (REPORT_RIGHT - REPORT_LEFT) * 1000.0 / size;
     const long continuation = text_width_units(CONTINUATION_BYTES);
-    auto width_of = [&](std::size_t i) { return helvetica_char_width(chars[i]); };
+    auto width_of = [&](std::size_t i) { return report_char_width(chars[i]); };
     std::vector<std::string> lines;
     std::u32string_view prefix;  // none on the first line, three blanks after it
     long used = 0;               // the prefix's width
@@ -217,14 +218,14 @@ std::string cut_to_fit(std::string_view text, double size, double room) {
     // Widths in thousandths of the font size (a text's width at 1000 points), against
     // the room in the same unit.
     const double units = room * 1000.0 / size;
-    if (utf8_text_width(text, 1000) <= units) return std::string(text);
+    if (report_text_width(text, 1000) <= units) return std::string(text);
     const std::u32string chars = decode_utf8(text);
     const long ellipsis = text_width_units("...");
     long width = 0;
     std::size_t kept = 0;
     while (kept < chars.size() &&
-           static_cast<double>(width + helvetica_char_width(chars[kept]) + ellipsis) <= units) {
-        width += helvetica_char_width(chars[kept++]);
+           static_cast<double>(width + report_char_width(chars[kept]) + ellipsis) <= units) {
+        width += report_char_width(chars[kept++]);
     }
     while (kept > 0 && chars[kept - 1] == U' ') --kept;
     return encode_utf8(std::u32string_view(chars).substr(0, kept)) + "...";
@@ -242,7 +243,7 @@ ReportPage footer_lines(const SessionRecord& record, std::size_t number, std::si
         const double centre = REPORT_PAGE_WIDTH / 2;
         const std::string date =
             cut_to_fit("Test Date: " + *patient.test_date, size, 2 * (name_right - centre));
-        const double left = centre - utf8_text_width(date, size) / 2;
+        const double left = centre - report_text_width(date, size) / 2;
         footer.push_back({date, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, left});
         name_right = left - FOOTER_SPACE;
     }
@@ -299,10 +300,19 @@ std::vector<ReportPage> lay_out_pages(const std::vector<ReportLine>& lines) {
 
 namespace {
 
+// Each run of a line in its font, one after the other.
 void draw_lines(PdfWriter& writer, const ReportPage& lines) {
     for (const PlacedLine& line : lines) {
-        writer.set_font(REPORT_FONT, line.size);
-        writer.draw_string(line.x, line.y, to_winansi(line.text));
+        double x = line.x;
+        for (const ReportRun& run : report_runs(line.text)) {
+            if (run.font == ReportFont::helvetica) {
+                writer.set_font(REPORT_FONT, line.size);
+            } else {
+                writer.set_embedded_font(std::string(report_font_file(run.font)), line.size);
+            }
+            writer.draw_string(x, line.y, run.bytes);
+            x += static_cast<double>(run.width) * line.size / 1000.0;
+        }
     }
 }
 
