@@ -4,6 +4,7 @@
 
 #include <hpdf.h>
 #include <hpdf_doc.h>      // HPDF_GetFontDef
+#include <hpdf_font.h>     // an embedded font's widths and glyph map
 #include <hpdf_fontdef.h>  // which glyphs an embedded font keeps
 #include <hpdf_objects.h>  // a font's ToUnicode stream
 #include <hpdf_streams.h>
@@ -232,6 +233,50 @@ void PdfWriter::keep_glyph_parts() {
     }
 }
 
+// The PDF library lists the width of every glyph of an embedded font, and maps
+// every character to its glyph: tens of kilobytes of a font such as DejaVu Sans.
+// Only the characters drawn are kept, with the widths the report measured.
+void PdfWriter::trim_font_tables() {
+    for (auto& [file, embedded] : doc_->embedded) {
+        auto* attr = static_cast<HPDF_FontAttr>(embedded.font->attr);
+        HPDF_Font descendant = attr != nullptr ? attr->descendant_font : nullptr;
+        auto* widths =
+            descendant != nullptr
+                ? static_cast<HPDF_Array>(HPDF_Dict_GetItem(descendant, "W", HPDF_OCLASS_ARRAY))
+                : nullptr;
+        HPDF_Dict map = attr != nullptr ? attr->map_stream : nullptr;  // CIDToGIDMap
+        if (widths == nullptr || map == nullptr || map->stream == nullptr) {
+            HPDF_ResetError(doc_->pdf);
+            throw PdfError("The PDF library made the font of " + file + " in an unknown way.");
+        }
+        HPDF_Array_Clear(widths);
+        std::string glyphs;  // two bytes per character, up to the last one drawn
+        HPDF_Array run = nullptr;
+        char32_t next = 0;
+        for (const char32_t c : embedded.drawn) {
+            if (run == nullptr || c != next) {
+                check(HPDF_Array_AddNumber(widths, static_cast<HPDF_INT32>(c)), "trim a font");
+                run = HPDF_Array_New(doc_->pdf->mmgr);
+                if (run == nullptr) check(HPDF_GetError(doc_->pdf), "trim a font");
+                check(HPDF_Array_Add(widths, run), "trim a font");
+            }
+            const HPDF_INT width =
+                HPDF_Font_GetUnicodeWidth(embedded.font, static_cast<HPDF_UNICODE>(c));
+            check(HPDF_Array_AddNumber(run, width), "trim a font");
+            next = c + 1;
+            const HPDF_UINT16 glyph =
+                HPDF_TTFontDef_GetGlyphid(embedded.definition, static_cast<HPDF_UINT16>(c));
+            glyphs.resize(2 * (static_cast<std::size_t>(c) + 1), '\0');
+            glyphs[2 * c] = static_cast<char>(glyph >> 8);
+            glyphs[2 * c + 1] = static_cast<char>(glyph & 0xFF);
+        }
+        HPDF_MemStream_FreeData(map->stream);
+        check(HPDF_Stream_Write(map->stream, reinterpret_cast<const HPDF_BYTE*>(glyphs.data()),
+                                static_cast<HPDF_UINT>(glyphs.size())),
+              "trim a font");
+    }
+}
+
 // The PDF library gives an embedded font a ToUnicode map that readers cannot
 // parse. Its codes are the characters' own (UTF-16, all in the Basic Multilingual
 // Plane), so the map that replaces it lists each character drawn as itself.
@@ -274,6 +319,7 @@ std::string PdfWriter::finish() {
     // A document needs at least one page, even an empty one.
     if (HPDF_GetCurrentPage(doc_->pdf) == nullptr) ensure_page();
     keep_glyph_parts();
+    trim_font_tables();
     write_unicode_maps();
     check(HPDF_SaveToStream(doc_->pdf), "complete the document");
     std::string bytes(HPDF_GetStreamSize(doc_->pdf), '\0');

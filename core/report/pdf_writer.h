@@ -86,6 +86,7 @@ private:
     void apply_colours();  // the document's colours on the open page
     void select_font(const std::string& key, double size);  // one loaded before
     void keep_glyph_parts();
+    void trim_font_tables();
     void write_unicode_maps();
     void check(unsigned long status, const char* what);
 

@@ -709,7 +709,14 @@ private slots:
             QVERIFY2(columns.mid(columns.size() - 5, 3) == (QStringList{"yes", "yes", "yes"}),
                      qPrintable(fonts[3]));
         }
-        QVERIFY2(QFileInfo(path).size() < 200 * 1024,
+        if (have_program(QPDF_PROGRAM)) {
+            const QString check = run(QPDF_PROGRAM, {"--check", path}, &code);
+            QVERIFY2(code == 0 && check.contains("No syntax or stream encoding errors"),
+                     qPrintable(check));
+        }
+        // The glyphs used, with their widths and map: some 50 to 60 KB, where whole
+        // tables would take 90 KB and more, and a whole font megabytes.
+        QVERIFY2(QFileInfo(path).size() < 80 * 1024,
                  qPrintable(QString::number(QFileInfo(path).size())));
         QVERIFY(every_character_inked(path, 0));
     }
