@@ -59,6 +59,10 @@ std::string error_text(HPDF_STATUS error, HPDF_STATUS detail, const char* what) 
 
 }  // namespace
 
+const char* load_truetype_font(HPDF_Doc pdf, const std::string& file, bool embedding) {
+    return HPDF_LoadTTFontFromFile(pdf, file.c_str(), embedding ? HPDF_TRUE : HPDF_FALSE);
+}
+
 PdfWriter::PdfWriter(double width, double height) : doc_(std::make_unique<Doc>()) {
     // Errors are read back from each call's status; no handler is needed.
     doc_->pdf = HPDF_New(nullptr, nullptr);
@@ -102,7 +106,7 @@ void PdfWriter::set_embedded_font(const std::string& file, double size) {
     auto found = doc_->embedded.find(file);
     if (found == doc_->embedded.end()) {
         if (doc_->embedded.empty()) check(HPDF_UseUTFEncodings(doc_->pdf), "load a font");
-        const char* name = HPDF_LoadTTFontFromFile(doc_->pdf, file.c_str(), HPDF_TRUE);
+        const char* name = load_truetype_font(doc_->pdf, file, true);
         HPDF_Font font = name != nullptr ? HPDF_GetFont(doc_->pdf, name, "UTF-8") : nullptr;
         HPDF_FontDef definition = name != nullptr ? HPDF_GetFontDef(doc_->pdf, name) : nullptr;
         if (font == nullptr || definition == nullptr || definition->attr == nullptr) {

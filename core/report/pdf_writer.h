@@ -16,7 +16,14 @@
 #include <string_view>
 #include <vector>
 
+struct _HPDF_Doc_Rec;  // libharu's document
+
 namespace orvel {
+
+// Loads the TrueType font in `file` into the libharu document `pdf`, to embed or
+// only to measure: the one way both load a font. Its name, or null where the file
+// cannot be read as one.
+const char* load_truetype_font(_HPDF_Doc_Rec* pdf, const std::string& file, bool embedding);
 
 // A point on the page in points, measured from its bottom-left corner.
 struct PdfPoint {

@@ -1,6 +1,7 @@
 #include "core/report/report_fonts.h"
 
 #include "core/report/helvetica_metrics.h"
+#include "core/report/pdf_writer.h"
 #include "core/text/utf8.h"
 
 #ifdef ORVEL_WITH_PDF
@@ -21,6 +22,8 @@ std::string_view report_font_file(ReportFont font) {
             return REPORT_SANS_FONT_FILE;
         case ReportFont::cjk:
             return REPORT_CJK_FONT_FILE;
+        case ReportFont::hangul:
+            return REPORT_HANGUL_FONT_FILE;
         case ReportFont::helvetica:
             break;
     }
@@ -111,7 +114,7 @@ private:
 
     Placement choose(char32_t c) {
         if (laid_out(c)) {
-            for (ReportFont font : {ReportFont::sans, ReportFont::cjk}) {
+            for (ReportFont font : {ReportFont::sans, ReportFont::cjk, ReportFont::hangul}) {
                 if (has_glyph(font, c)) return {font, c, width(font, c)};
             }
         }
@@ -136,7 +139,7 @@ private:
     }
 
     Face& face(ReportFont font) {
-        Face& f = font == ReportFont::sans ? sans_ : cjk_;
+        Face& f = font == ReportFont::sans ? sans_ : font == ReportFont::cjk ? cjk_ : hangul_;
         if (f.loaded) return f;
         f.loaded = true;
         if (doc_ == nullptr) {
@@ -145,7 +148,7 @@ private:
             HPDF_UseUTFEncodings(doc_);
         }
         const std::string file(report_font_file(font));
-        const char* name = HPDF_LoadTTFontFromFile(doc_, file.c_str(), HPDF_FALSE);
+        const char* name = load_truetype_font(doc_, file, false);
         if (name != nullptr) {
             f.definition = HPDF_GetFontDef(doc_, name);
             f.font = HPDF_GetFont(doc_, name, "UTF-8");
@@ -161,6 +164,7 @@ private:
     HPDF_Doc doc_ = nullptr;
     Face sans_;
     Face cjk_;
+    Face hangul_;
     std::unordered_map<char32_t, Placement> placed_;
 };
 

@@ -4,9 +4,10 @@
 // character that WinAnsi holds, so a report in those characters embeds no font at
 // all. Any other character is drawn in a TrueType font embedded with just the glyphs
 // the report uses: DejaVu Sans for Latin, Greek and Cyrillic letters (and most other
-// alphabets), Droid Sans Fallback for Chinese, Japanese and Korean. Scripts whose
-// letters join or change shape with their neighbours, or that run from right to left
-// (Arabic, Hebrew, the Indic scripts, Thai ...), are not laid out: each of their
+// alphabets), Droid Sans Fallback for Chinese and Japanese, and NanumGothic for
+// the Korean syllables, which Droid mostly lacks. Scripts whose letters join or
+// change shape with their neighbours, or that run from right to left (Arabic,
+// Hebrew, the Indic scripts, Thai ...), are not laid out: each of their
 // characters, like any character that no installed font has, prints as the
 // replacement character U+FFFD, visibly, and reads back as U+FFFD.
 //
@@ -20,14 +21,16 @@
 
 namespace orvel {
 
-enum class ReportFont { helvetica, sans, cjk };
+enum class ReportFont { helvetica, sans, cjk, hangul };
 
-// The font files, where Debian's packages fonts-dejavu-core and fonts-droid-fallback
-// put them.
+// The font files, where Debian's packages fonts-dejavu-core, fonts-droid-fallback
+// and fonts-nanum put them.
 inline constexpr std::string_view REPORT_SANS_FONT_FILE =
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr std::string_view REPORT_CJK_FONT_FILE =
     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+inline constexpr std::string_view REPORT_HANGUL_FONT_FILE =
+    "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
 // The file of an embedded font; empty for Helvetica.
 std::string_view report_font_file(ReportFont font);

@@ -865,10 +865,11 @@ private slots:
     }
 
     // Which font draws what: WinAnsi in Helvetica, other alphabets in DejaVu Sans,
-    // Chinese and Japanese in the CJK font, and anything else as U+FFFD.
+    // Chinese and Japanese in the CJK font, Korean in the Hangul font, and anything
+    // else as U+FFFD.
     void runs_by_font_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("fonts");  // one letter a run: h, s (sans), c (CJK)
+        QTest::addColumn<QString>("fonts");  // a letter a run: h, s (sans), c (CJK), k (Hangul)
         QTest::addColumn<QStringList>("drawn");
         QTest::newRow("WinAnsi") << "Zo\u00eb \u2013 O\u2019Neil"
                                  << "h" << QStringList{"Zo\u00eb \u2013 O\u2019Neil"};
@@ -882,6 +883,8 @@ private slots:
         QTest::newRow("Chinese and Japanese")
             << "\u738b \u3072\u30ab\u5c71"
             << "chc" << QStringList{"\u738b", " ", "\u3072\u30ab\u5c71"};
+        QTest::newRow("Korean") << "\uae40\ubbfc\uc900"
+                                << "k" << QStringList{"\uae40\ubbfc\uc900"};
         const QString r(QChar(0xFFFD));
         QTest::newRow("right to left, joined, past the BMP, controls")
             << "\u05e9\u0645\u0928\U0001F600\t\u202e"
@@ -889,9 +892,13 @@ private slots:
     }
 
     void runs_by_font() {
-        if (!QFile::exists(QString::fromUtf8(REPORT_SANS_FONT_FILE.data())) ||
-            !QFile::exists(QString::fromUtf8(REPORT_CJK_FONT_FILE.data()))) {
-            QSKIP("the report's fonts (fonts-dejavu-core, fonts-droid-fallback) are not installed");
+        for (const std::string_view file :
+             {REPORT_SANS_FONT_FILE, REPORT_CJK_FONT_FILE, REPORT_HANGUL_FONT_FILE}) {
+            if (!QFile::exists(QString::fromUtf8(file.data()))) {
+                QSKIP(
+                    "the report's fonts (fonts-dejavu-core, fonts-droid-fallback, fonts-nanum) "
+                    "are not installed");
+            }
         }
         QFETCH(QString, text);
         QFETCH(QString, fonts);
@@ -901,9 +908,7 @@ private slots:
         QStringList got_drawn;
         long width = 0;
         for (const ReportRun& run : runs) {
-            got_fonts += run.font == ReportFont::helvetica ? 'h'
-                         : run.font == ReportFont::sans    ? 's'
-                                                           : 'c';
+            got_fonts += QString("hsck")[static_cast<int>(run.font)];
             got_drawn << (run.font == ReportFont::helvetica
                               ? QString::fromLatin1(run.bytes.data())  // WinAnsi's own letters
                               : QString::fromStdString(run.bytes));

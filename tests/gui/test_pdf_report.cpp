@@ -163,6 +163,16 @@ bool every_character_inked(const QString& path, int index) {
 }
 #endif
 
+bool have_report_fonts() {
+    for (const std::string_view file :
+         {REPORT_SANS_FONT_FILE, REPORT_CJK_FONT_FILE, REPORT_HANGUL_FONT_FILE}) {
+        if (!QFile::exists(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList placed_texts(const QList<PdfLine>& lines) {
     QStringList out;
     for (const PdfLine& line : lines)
@@ -229,12 +239,8 @@ QString two_line_item(int n) {
 #define SKIP_WITHOUT_PDF() \
     if (!pdf_writer_available()) QSKIP("built without libharu: no PDF is written")
 
-#define SKIP_WITHOUT_FONTS()                                                                       \
-    if (!QFile::exists(QString::fromUtf8(REPORT_SANS_FONT_FILE.data(),                             \
-                                         static_cast<qsizetype>(REPORT_SANS_FONT_FILE.size()))) || \
-        !QFile::exists(QString::fromUtf8(REPORT_CJK_FONT_FILE.data(),                              \
-                                         static_cast<qsizetype>(REPORT_CJK_FONT_FILE.size()))))    \
-    QSKIP("the report's fonts (fonts-dejavu-core, fonts-droid-fallback) are not installed")
+#define SKIP_WITHOUT_FONTS() \
+    if (!have_report_fonts()) QSKIP("the report's fonts are not installed (scripts/packages.txt)")
 
 #ifdef ORVEL_HAVE_POPPLER
 #define SKIP_WITHOUT_READER() SKIP_WITHOUT_PDF()
@@ -651,6 +657,10 @@ private slots:
                                  << "\u0414-\u0440 \u0401\u043b\u043a\u0438\u043d\u0430 "
                                     "\u042e\u043b\u0438\u044f"
                                  << "DejaVuSans,Book";
+        QTest::newRow("Korean") << "\ubbfc\uc900"
+                                << "\uae40"
+                                << "\uc774\uc11c\uc5f0 \ubc15\uc9c0\ud6c8"
+                                << "NanumGothic";
         QTest::newRow("Chinese") << "\u5c0f\u660e"
                                  << "\u738b"
                                  << "\u674e\u533b\u751f \u5f20\u4f1f"
