@@ -36,7 +36,8 @@ namespace {
 // replacement) and how wide.
 struct Placement {
     ReportFont font = ReportFont::helvetica;
-    char32_t drawn = U'?';
+    char32_t drawn = U'?';  // in an embedded font
+    char byte = '?';        // in Helvetica, WinAnsi
     int width = 0;
 };
 
@@ -48,7 +49,7 @@ constexpr char32_t QUESTION_MARK = U'?';
 // them: those of scripts that need their letters joined, reordered or stacked, the
 // marks that switch the writing direction, controls, private use, and everything
 // past the Basic Multilingual Plane (which the PDF library cannot encode).
-bool laid_out(char32_t c) {
+bool can_lay_out(char32_t c) {
     struct Range {
         char32_t first;
         char32_t last;
@@ -113,17 +114,17 @@ private:
     }
 
     Placement choose(char32_t c) {
-        if (laid_out(c)) {
+        if (can_lay_out(c)) {
             for (ReportFont font : {ReportFont::sans, ReportFont::cjk, ReportFont::hangul}) {
-                if (has_glyph(font, c)) return {font, c, width(font, c)};
+                if (has_glyph(font, c)) return {font, c, '?', width(font, c)};
             }
         }
         if (has_glyph(ReportFont::sans, REPLACEMENT_CHARACTER)) {
-            return {ReportFont::sans, REPLACEMENT_CHARACTER,
+            return {ReportFont::sans, REPLACEMENT_CHARACTER, '?',
                     width(ReportFont::sans, REPLACEMENT_CHARACTER)};
         }
         // Not even the replacement can be drawn (the font is not installed).
-        return {ReportFont::helvetica, QUESTION_MARK,
+        return {ReportFont::helvetica, QUESTION_MARK, '?',
                 helvetica_glyph_width(static_cast<unsigned char>(QUESTION_MARK))};
     }
 
@@ -170,14 +171,18 @@ private:
 
 Placement place(char32_t c) {
     if (const std::optional<char> byte = winansi_code(c)) {
-        return {ReportFont::helvetica, c, helvetica_glyph_width(static_cast<unsigned char>(*byte))};
+        return {ReportFont::helvetica, c, *byte,
+                helvetica_glyph_width(static_cast<unsigned char>(*byte))};
     }
     return EmbeddedFonts::instance().place(c);
 }
 
 #else
 
-Placement place(char32_t c) { return {ReportFont::helvetica, c, helvetica_char_width(c)}; }
+Placement place(char32_t c) {
+    const std::string byte = to_winansi(encode_utf8(std::u32string_view(&c, 1)));
+    return {ReportFont::helvetica, c, byte[0], helvetica_char_width(c)};
+}
 
 #endif
 
@@ -191,9 +196,11 @@ std::vector<ReportRun> report_runs(std::string_view utf8) {
             runs.push_back({placement.font, {}, 0});
         }
         ReportRun& run = runs.back();
-        const std::u32string drawn(1, placement.drawn);
-        run.bytes += placement.font == ReportFont::helvetica ? to_winansi(encode_utf8(drawn))
-                                                             : encode_utf8(drawn);
+        if (placement.font == ReportFont::helvetica) {
+            run.bytes += placement.byte;
+        } else {
+            run.bytes += encode_utf8(std::u32string_view(&placement.drawn, 1));
+        }
         run.width += placement.width;
     }
     if (runs.empty()) runs.push_back({});
