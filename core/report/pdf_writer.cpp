@@ -37,6 +37,7 @@ struct PdfWriter::Doc {
     };
     std::map<std::string, Embedded> embedded;
     Embedded* embedded_font = nullptr;  // the one selected, if it is embedded
+    bool utf8_encoder = false;          // the library's, which embedded fonts use
     PdfColour fill;
     PdfColour stroke;
 
@@ -105,7 +106,10 @@ void PdfWriter::set_embedded_font(const std::string& file, double size) {
     doc();
     auto found = doc_->embedded.find(file);
     if (found == doc_->embedded.end()) {
-        if (doc_->embedded.empty()) check(HPDF_UseUTFEncodings(doc_->pdf), "load a font");
+        if (!doc_->utf8_encoder) {
+            check(HPDF_UseUTFEncodings(doc_->pdf), "load a font");
+            doc_->utf8_encoder = true;
+        }
         const char* name = load_truetype_font(doc_->pdf, file, true);
         HPDF_Font font = name != nullptr ? HPDF_GetFont(doc_->pdf, name, "UTF-8") : nullptr;
         HPDF_FontDef definition = name != nullptr ? HPDF_GetFontDef(doc_->pdf, name) : nullptr;
@@ -201,7 +205,11 @@ void PdfWriter::draw_string(double x, double y, std::string_view bytes) {
     if (doc_->font == nullptr) throw PdfError("No font was chosen before drawing text.");
     ensure_page();
     if (doc_->embedded_font != nullptr) {
-        for (const char32_t c : decode_utf8(bytes)) doc_->embedded_font->drawn.insert(c);
+        for (const char32_t c : decode_utf8(bytes)) {
+            // The font's codes are UTF-16 units: two bytes, no surrogate pairs.
+            if (c > 0xFFFF) throw PdfError("An embedded font draws no character past U+FFFF.");
+            doc_->embedded_font->drawn.insert(c);
+        }
     }
     const std::string text(bytes);
     HPDF_Page page = doc_->page;

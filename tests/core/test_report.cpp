@@ -1,6 +1,7 @@
 // The PDF report's lines, their places on the pages, and the text's WinAnsi form.
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <algorithm>
@@ -953,6 +954,27 @@ private slots:
         }
         QVERIFY(glyph_parts(std::string(4096, '\xff'), 7).empty());
         HPDF_Free(pdf);
+    }
+
+    // A font file that is missing or no font, and a character the embedded font's
+    // two-byte codes cannot hold, are refused with a reason, not drawn wrong.
+    void writer_refuses_what_an_embedded_font_cannot_draw() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.set_embedded_font("/nonexistent/font.ttf", 10));
+        QTemporaryFile not_a_font;
+        QVERIFY(not_a_font.open());
+        not_a_font.write(QByteArray(4096, 'x'));
+        not_a_font.close();
+        QVERIFY_THROWS_EXCEPTION(PdfError,
+                                 writer.set_embedded_font(not_a_font.fileName().toStdString(), 10));
+        if (!QFile::exists(QString::fromUtf8(REPORT_SANS_FONT_FILE.data()))) {
+            QSKIP("fonts-dejavu-core is not installed");
+        }
+        writer.set_embedded_font(std::string(REPORT_SANS_FONT_FILE), 10);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 700, "\U0001F600"));
+        writer.draw_string(40, 700, "\u03a9");
+        const QByteArray pdf = QByteArray::fromStdString(writer.finish());
+        QVERIFY(pdf.contains("/FontFile2"));
     }
 
     void full_report_document() {
