@@ -213,10 +213,16 @@ void PdfWriter::draw_string(double x, double y, std::string_view bytes) {
     }
     const std::string text(bytes);
     HPDF_Page page = doc_->page;
+    // The library draws nothing of a string without width, such as a combining accent
+    // on its own; a hair of spacing after each character gives it one.
+    const bool no_width =
+        doc_->embedded_font != nullptr && HPDF_Page_TextWidth(page, text.c_str()) == 0;
     check(HPDF_Page_BeginText(page), "draw text");
+    if (no_width) check(HPDF_Page_SetCharSpace(page, 0.001F), "draw text");
     check(
         HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), text.c_str()),
         "draw text");
+    if (no_width) check(HPDF_Page_SetCharSpace(page, 0), "draw text");
     check(HPDF_Page_EndText(page), "draw text");
 }
 

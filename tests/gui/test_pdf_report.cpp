@@ -147,6 +147,7 @@ bool every_character_inked(const QString& path, int index) {
         for (qsizetype i = 0; i < chars.size(); ++i) {
             if (chars[i] < 0x80) continue;
             const poppler::rectf box = word.char_bbox(static_cast<std::size_t>(i));
+            if (box.width() < 0.5) continue;  // an accent over the letter before it
             int dark = 0;
             for (int y = qRound(box.top() * scale); y < qRound(box.bottom() * scale); ++y) {
                 for (int x = qRound(box.left() * scale); x < qRound(box.right() * scale); ++x) {
@@ -657,6 +658,11 @@ private slots:
                                  << "\u0414-\u0440 \u0401\u043b\u043a\u0438\u043d\u0430 "
                                     "\u042e\u043b\u0438\u044f"
                                  << "DejaVuSans,Book";
+        // The library draws no string without width, as a lone accent would be.
+        QTest::newRow("accents typed apart from their letters") << "Jose\u0301"
+                                                                << "Zoe\u0308-Mu\u0308ller"
+                                                                << "Dr. Rene\u0301e Ba\u0301tor"
+                                                                << "DejaVuSans,Book";
         QTest::newRow("Korean") << "\ubbfc\uc900"
                                 << "\uae40"
                                 << "\uc774\uc11c\uc5f0 \ubc15\uc9c0\ud6c8"
