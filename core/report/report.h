@@ -88,13 +88,14 @@ std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemText
 // within reach where there is one; continuation lines begin with three blanks.
 std::vector<std::string> item_text_lines(int number, std::string_view text);
 
-// `text` (UTF-8) as the lines that draw it at `size` points between REPORT_LEFT and
-// REPORT_RIGHT, measured glyph by glyph in the fonts that draw it (report_fonts.h). A text that
-// fits stays one line. A longer one breaks at the last blank before which the text fits, though not
-// among its first `keep` characters (a label such as "Name: "), and where no blank does, inside the
-// word after the last character that fits. The blank at a break is not drawn; every line after the
-// first begins with three blanks and holds at least one character of the text. So no line is longer
-// than a page is wide, whatever the text.
+// `text` (UTF-8) as the lines that draw it at `size` points between REPORT_LEFT
+// and REPORT_RIGHT, measured glyph by glyph in the fonts that draw it
+// (report_fonts.h). A text that fits stays one line. A longer one breaks at the
+// last blank before which the text fits, though not among its first `keep`
+// characters (a label such as "Name: "), and where no blank does, inside the word
+// after the last character that fits. The blank at a break is not drawn; every line
+// after the first begins with three blanks and holds at least one character of the
+// text. So no line is longer than a page is wide, whatever the text.
 std::vector<std::string> fitted_lines(std::string_view text, double size, std::size_t keep = 0);
 
 // Places the lines top to bottom, starting each page at REPORT_TOP. After each
