@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/questionnaire/item_bank.h"
-#include "core/report/helvetica_metrics.h"
 #include "core/report/report.h"
+#include "core/report/report_fonts.h"
 #include "core/session/session_file.h"
 
 namespace {
@@ -24,7 +24,7 @@ bool printable_ascii_lines(const std::string& text) {
 }
 
 double right_end(const orvel::PlacedLine& line) {
-    return line.x + orvel::text_width(orvel::to_winansi(line.text), line.size);
+    return line.x + orvel::report_text_width(line.text, line.size);
 }
 
 }  // namespace

@@ -75,11 +75,16 @@ std::optional<char32_t> base_letter(char32_t c) {
     return base;
 }
 
-char winansi_byte(char32_t c) {
+std::optional<char> exact_winansi_byte(char32_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (std::size_t i = 0; i < WINANSI_80_9F.size(); ++i) {
         if (WINANSI_80_9F[i] == c && c != 0) return static_cast<char>(0x80 + i);
     }
+    return std::nullopt;
+}
+
+char winansi_byte(char32_t c) {
+    if (const auto byte = exact_winansi_byte(c)) return *byte;
     if (const auto base = base_letter(c)) return winansi_byte(*base);
     return '?';
 }
@@ -117,6 +122,8 @@ std::string to_winansi(std::string_view utf8) {
     for (char32_t c : text) out.push_back(winansi_byte(c));
     return out;
 }
+
+std::optional<char> winansi_code(char32_t c) { return exact_winansi_byte(c); }
 
 int helvetica_glyph_width(unsigned char byte) { return WIDTHS[byte]; }
 

@@ -3,6 +3,7 @@
 // every build, with or without libharu, and the chart reckons its texts' room.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ inline constexpr double HELVETICA_CAP_HEIGHT = 718;
 // letter that has one ("Ł" gives "L"), and "?" for anything else (an invalid
 // UTF-8 byte counts as one character).
 std::string to_winansi(std::string_view utf8);
+
+// The WinAnsi byte of `c` itself, from the blank on; none where WinAnsi does not
+// hold `c` (no base letter stands in for it).
+std::optional<char> winansi_code(char32_t c);
 
 // The advance width of the WinAnsi byte `byte` in Helvetica, in thousandths of the
 // font size. The control bytes below 0x20 have none.

@@ -1,4 +1,5 @@
-// The PDF writer: text strings in a standard (non-embedded) font, and filled
+// The PDF writer: text strings in a standard (non-embedded) font or in embedded
+// TrueType fonts, and filled
 // polygons and straight lines, on pages of one size, assembled in memory. The caller writes the
 // finished bytes to a file, so that a failed write never leaves a partial document under the chosen
 // name.
@@ -15,7 +16,14 @@
 #include <string_view>
 #include <vector>
 
+struct _HPDF_Doc_Rec;  // libharu's document
+
 namespace orvel {
+
+// Loads the TrueType font in `file` into the libharu document `pdf`, to embed or
+// only to measure: the one way both load a font. Its name, or null where the file
+// cannot be read as one.
+const char* load_truetype_font(_HPDF_Doc_Rec* pdf, const std::string& file, bool embedding);
 
 // A point on the page in points, measured from its bottom-left corner.
 struct PdfPoint {
@@ -48,11 +56,17 @@ public:
     // strings drawn after it, on this page and on the following ones.
     void set_font(std::string_view standard_font, double size);
 
-    // Draws `winansi` (bytes in WinAnsi encoding, no NUL byte) with its left end at x and its
-    // baseline at y, measured from the bottom-left corner. The first string or
-    // shape after the start or after end_page() opens a new page. An empty string
-    // draws nothing.
-    void draw_string(double x, double y, std::string_view winansi);
+    // Selects the TrueType font in `file` for the strings drawn after it, which are then
+    // UTF-8, of characters of the Basic Multilingual Plane. The font is embedded with
+    // the glyphs drawn in it, and a reader gets back the characters drawn. Throws
+    // PdfError where the file cannot be read as a TrueType font.
+    void set_embedded_font(const std::string& file, double size);
+
+    // Draws `text` with its left end at x and its baseline at y, measured from the
+    // bottom-left corner: bytes in WinAnsi encoding for a standard font, UTF-8 for an
+    // embedded one, no NUL byte. The first string or shape after the start or after
+    // end_page() opens a new page. An empty string draws nothing.
+    void draw_string(double x, double y, std::string_view text);
 
     // The colour of the strings and fills drawn after it, and of the lines and
     // outlines; both start black and hold on the following pages too.
@@ -77,6 +91,10 @@ private:
     Doc& doc();  // the open document; throws once the writer is spent
     void ensure_page();
     void apply_colours();  // the document's colours on the open page
+    void select_font(const std::string& key, double size);  // one loaded before
+    void keep_glyph_parts();
+    void trim_font_tables();
+    void write_unicode_maps();
     void check(unsigned long status, const char* what);
 
     std::unique_ptr<Doc> doc_;

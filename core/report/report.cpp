@@ -10,6 +10,7 @@
 #include "core/report/chart_pdf.h"
 #include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
+#include "core/report/report_fonts.h"
 #include "core/results/results_text.h"
 #include "core/text/utf8.h"
 
@@ -107,7 +108,7 @@ std::vector<std::string> fitted_lines(std::string_view text, double size, std::s
     // Widths in thousandths of the font size, against the room in the same unit.
     const double room = (REPORT_RIGHT - REPORT_LEFT) * 1000.0 / size;
     const long continuation = text_width_units(CONTINUATION_BYTES);
-    auto width_of = [&](std::size_t i) { return helvetica_char_width(chars[i]); };
+    auto width_of = [&](std::size_t i) { return report_char_width(chars[i]); };
     std::vector<std::string> lines;
     std::u32string_view prefix;  // none on the first line, three blanks after it
     long used = 0;               // the prefix's width
@@ -234,10 +235,10 @@ std::string cut_to_fit(std::string_view text, double size, double room) {
 }
 
 MeasuredText::MeasuredText(std::string_view text)
-    : text_(text), width_(text_width_units(to_winansi(text))), chars_(decode_utf8(text)) {
+    : text_(text), width_(std::lround(report_text_width(text, 1000))), chars_(decode_utf8(text)) {
     before_.reserve(chars_.size() + 1);
     before_.push_back(0);
-    for (const char32_t c : chars_) before_.push_back(before_.back() + helvetica_char_width(c));
+    for (const char32_t c : chars_) before_.push_back(before_.back() + report_char_width(c));
 }
 
 std::string MeasuredText::cut_to_fit(double size, double room) const {
@@ -274,7 +275,7 @@ ReportPage footer_lines(const MeasuredText* name, const MeasuredText* date, std:
         // Centred on the page, no nearer to the page number than the space.
         const double centre = REPORT_PAGE_WIDTH / 2;
         const std::string text = date->cut_to_fit(size, 2 * (name_right - centre));
-        const double left = centre - utf8_text_width(text, size) / 2;
+        const double left = centre - report_text_width(text, size) / 2;
         footer.push_back({text, REPORT_FOOTER_SIZE, REPORT_FOOTER_Y, left});
         name_right = left - FOOTER_SPACE;
     }
@@ -331,10 +332,19 @@ std::vector<ReportPage> lay_out_pages(const std::vector<ReportLine>& lines) {
 
 namespace {
 
+// Each run of a line in its font, one after the other.
 void draw_lines(PdfWriter& writer, const ReportPage& lines) {
     for (const PlacedLine& line : lines) {
-        writer.set_font(REPORT_FONT, line.size);
-        writer.draw_string(line.x, line.y, to_winansi(line.text));
+        double x = line.x;
+        for (const ReportRun& run : report_runs(line.text)) {
+            if (run.font == ReportFont::helvetica) {
+                writer.set_font(REPORT_FONT, line.size);
+            } else {
+                writer.set_embedded_font(std::string(report_font_file(run.font)), line.size);
+            }
+            writer.draw_string(x, line.y, run.bytes);
+            x += static_cast<double>(run.width) * line.size / 1000.0;
+        }
     }
 }
 

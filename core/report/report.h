@@ -1,5 +1,6 @@
-// The lines of the PDF report and where each is drawn: one column of Helvetica
-// text on US Letter pages, from the session record and the current item list,
+// The lines of the PDF report and where each is drawn: one column of text in
+// Helvetica (and embedded fonts for what it cannot show, report_fonts.h) on US
+// Letter pages, from the session record and the current item list,
 // then a Results page with the scores' sentences and their chart, and a footer on
 // every page.
 #pragma once
@@ -87,14 +88,14 @@ std::vector<ReportLine> report_lines(const SessionRecord& record, const ItemText
 // within reach where there is one; continuation lines begin with three blanks.
 std::vector<std::string> item_text_lines(int number, std::string_view text);
 
-// `text` (UTF-8) as the lines that draw it in Helvetica at `size` points between
-// REPORT_LEFT and REPORT_RIGHT, measured glyph by glyph. A text that fits stays one
-// line. A longer one breaks at the last blank before which the text fits, though
-// not among its first `keep` characters (a label such as "Name: "), and where no
-// blank does, inside the word after the last character that fits. The blank at a
-// break is not drawn; every line after the first begins with three blanks and holds
-// at least one character of the text. So no line is longer than a page is wide,
-// whatever the text.
+// `text` (UTF-8) as the lines that draw it at `size` points between REPORT_LEFT
+// and REPORT_RIGHT, measured glyph by glyph in the fonts that draw it
+// (report_fonts.h). A text that fits stays one line. A longer one breaks at the
+// last blank before which the text fits, though not among its first `keep`
+// characters (a label such as "Name: "), and where no blank does, inside the word
+// after the last character that fits. The blank at a break is not drawn; every line
+// after the first begins with three blanks and holds at least one character of the
+// text. So no line is longer than a page is wide, whatever the text.
 std::vector<std::string> fitted_lines(std::string_view text, double size, std::size_t keep = 0);
 
 // Places the lines top to bottom, starting each page at REPORT_TOP. After each
@@ -114,8 +115,8 @@ ResultsPageLines results_page_lines(const SessionRecord& record, std::size_t ite
 // cut to fit and ends with "...".
 ReportPage footer_lines(const SessionRecord& record, std::size_t number, std::size_t count);
 
-// `text` (UTF-8) as it fits into `room` points in Helvetica at `size`: whole where it
-// fits, else its longest beginning that fits with "..." after it.
+// `text` (UTF-8) as it fits into `room` points at `size`, in the fonts that draw it:
+// whole where it fits, else its longest beginning that fits with "..." after it.
 std::string cut_to_fit(std::string_view text, double size, double room);
 
 // A text measured once and then cut to fit as often as needed, in time that does
@@ -149,7 +150,8 @@ std::string report_score_text(const StoredScore& score);
 
 #ifdef ORVEL_WITH_PDF
 // The laid-out report as a PDF document in Helvetica, WinAnsi encoded, with the
-// chart in vector shapes. Throws PdfError (core/report/pdf_writer.h) when the PDF
+// embedded fonts of report_fonts.h only where a text needs them, and the chart in
+// vector shapes. Throws PdfError (core/report/pdf_writer.h) when the PDF
 // library refuses.
 std::string report_pdf(const Report& report);
 #endif

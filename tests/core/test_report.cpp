@@ -1,4 +1,7 @@
 // The PDF report's lines, their places on the pages, and the text's WinAnsi form.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <algorithm>
@@ -8,11 +11,16 @@
 #include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
 #include "core/report/report.h"
+#include "core/report/report_fonts.h"
 #include "support/expected_results_texts.h"
 #include "support/report_fixtures.h"
 
 #ifdef ORVEL_WITH_PDF
 #include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_fontdef.h>
+
+#include "core/report/truetype_glyphs.h"
 #endif
 
 using namespace orvel;
@@ -37,9 +45,9 @@ QString repeat(const char* text, int n) { return QString::fromUtf8(text).repeate
 
 int characters(const std::string& text) { return QString::fromStdString(text).toUcs4().size(); }
 
-// Where the line's text ends on the page, drawn at REPORT_LEFT in Helvetica.
+// Where the line's text ends on the page, drawn at REPORT_LEFT.
 double right_end(const std::string& text, int size) {
-    return REPORT_LEFT + text_width(to_winansi(text), size);
+    return REPORT_LEFT + report_text_width(text, size);
 }
 
 // Where each line of `lines` is drawn: "page:y".
@@ -112,6 +120,14 @@ SessionRecord scored_record(const std::string& test_type, StoredScore unaided, S
 }
 
 const QString DASH = "\u2013";
+
+// How many of a Chinese name's characters the footer has room for: drawn in the
+// CJK font, or as "?" in Helvetica by a build without libharu.
+#ifdef ORVEL_WITH_PDF
+constexpr int FOOTER_CJK_FITS = 24;
+#else
+constexpr int FOOTER_CJK_FITS = 43;
+#endif
 
 }  // namespace
 
@@ -377,8 +393,14 @@ private slots:
         QTest::newRow("each continuation holds what fits after its three blanks")
             << repeat("x", 300) << 0
             << QStringList{repeat("x", 106), "   " + repeat("x", 104), "   " + repeat("x", 90)};
+#ifdef ORVEL_WITH_PDF
+        QTest::newRow("measured as drawn, kept as typed")  // in the CJK font, 1,000 each
+            << repeat("\u4e2d", 96) << 0
+            << QStringList{repeat("\u4e2d", 53), "   " + repeat("\u4e2d", 43)};
+#else
         QTest::newRow("measured as drawn, kept as typed")  // each drawn as "?", 556
             << repeat("\u4e2d", 96) << 0 << QStringList{repeat("\u4e2d", 95), "   \u4e2d"};
+#endif
         QTest::newRow("blanks at the start of a continuation are no break")
             << full + "  " + repeat("x", 120) << 0
             << QStringList{full, "    " + repeat("x", 104), "   " + repeat("x", 16)};
@@ -621,8 +643,8 @@ private slots:
         QTest::newRow("letters outside WinAnsi are measured as drawn")
             << QString("\u4e2d").repeated(60) << "Ng"
             << "12/20/2026"
-            << QStringList{"Ng, " + QString("\u4e2d").repeated(43) + "...", "Test Date: 12/20/2026",
-                           "Page 2 of 3"};
+            << QStringList{"Ng, " + QString("\u4e2d").repeated(FOOTER_CJK_FITS) + "...",
+                           "Test Date: 12/20/2026", "Page 2 of 3"};
     }
 
     void footers() {
@@ -642,13 +664,13 @@ private slots:
             QCOMPARE(line.y, REPORT_FOOTER_Y);
             QVERIFY(line.y < REPORT_BOTTOM);
             QVERIFY2(line.x >= right + 12.0, line.text.c_str());
-            right = line.x + text_width(to_winansi(line.text), 8);
+            right = line.x + report_text_width(line.text, 8);
         }
         if (!first.isEmpty() || !last.isEmpty()) QCOMPARE(footer.front().x, double(REPORT_LEFT));
         QVERIFY(std::abs(right - REPORT_RIGHT) < 1e-9);  // "Page N of M" ends at the margin
         if (texts.size() == 3) {
             const PlacedLine& middle = footer[1];
-            QCOMPARE(middle.x + text_width(to_winansi(middle.text), 8) / 2, REPORT_PAGE_WIDTH / 2);
+            QCOMPARE(middle.x + report_text_width(middle.text, 8) / 2, REPORT_PAGE_WIDTH / 2);
         }
     }
 
@@ -663,7 +685,7 @@ private slots:
         QVERIFY(footer[1].text.starts_with("Test Date: 111"));
         QCOMPARE(footer[2].text, std::string("Page 10 of 12"));
         for (std::size_t i = 0; i + 1 < footer.size(); ++i) {
-            QVERIFY(footer[i].x + text_width(to_winansi(footer[i].text), 8) + 12 <=
+            QVERIFY(footer[i].x + report_text_width(footer[i].text, 8) + 12 <=
                     footer[i + 1].x + 1e-9);
         }
     }
@@ -701,7 +723,7 @@ private slots:
         QFETCH(QString, fitted);
         const std::string got = orvel::cut_to_fit(utf8(text), 10, room);
         QCOMPARE(QString::fromStdString(got), fitted);
-        if (fitted != "...") QVERIFY(text_width(to_winansi(got), 10) <= room);
+        if (fitted != "...") QVERIFY(report_text_width(got, 10) <= room);
     }
 
     void winansi_data() {
@@ -771,19 +793,19 @@ private slots:
     void writer_opens_pages_for_shapes_too() {
         PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
         writer.set_fill_colour({0.2, 0.4, 0.6});
-        writer.fill_polygon({{40, 700}, {80, 700}, {60, 740}});
+        writer.fill_polygon({{40, 700}, {80, 700}, { 60, 740 }});
         writer.end_page();
         writer.set_stroke_colour({1, 0, 0});
         writer.stroke_line({40, 600}, {300, 600}, 2);
-        writer.fill_polygon({{40, 500}, {80, 500}, {80, 540}, {40, 540}}, 1);
+        writer.fill_polygon({{40, 500}, {80, 500}, {80, 540}, { 40, 540 }}, 1);
         writer.end_page();
         QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 2\n"));
     }
 
     void writer_refuses_a_polygon_of_two_points() {
         PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
-        QVERIFY_THROWS_EXCEPTION(PdfError, writer.fill_polygon({{40, 700}, {80, 700}}));
-        writer.fill_polygon({{40, 700}, {80, 700}, {60, 740}});  // still usable
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.fill_polygon({{40, 700}, { 80, 700 }}));
+        writer.fill_polygon({{40, 700}, {80, 700}, { 60, 740 }});  // still usable
         QVERIFY(QByteArray::fromStdString(writer.finish()).contains("/Count 1\n"));
     }
 
@@ -827,6 +849,132 @@ private slots:
         QCOMPARE(text_width_units(all), static_cast<long>(measured.width));
         QCOMPARE(text_width(all, 10), measured.width / 100.0);
         HPDF_Free(pdf);
+    }
+
+    // A report whose texts WinAnsi holds is drawn in Helvetica alone, byte for byte
+    // as before any other font could be embedded. A deliberate change of the report's
+    // lines or drawing gives a new digest; take it from the failure's message.
+    void all_winansi_report_is_unchanged() {
+        SessionRecord r = filled_record();
+        r.patient.first_name = "Zo\u00eb \u2018Jo\u2019";
+        r.patient.last_name = "M\u00fcller-\u0160imon \u2026";
+        const Report report = lay_out_report(r, FORM_A_QUESTIONS);
+        const QByteArray pdf = QByteArray::fromStdString(report_pdf(report));
+        const QByteArray digest = QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex();
+        QCOMPARE(digest,
+                 QByteArray("1df50acd26cb22365aeba26f95259a2048d7c09970494497542934dfc5321ea8"));
+    }
+
+    // Which font draws what: WinAnsi in Helvetica, other alphabets in DejaVu Sans,
+    // Chinese and Japanese in the CJK font, Korean in the Hangul font, and anything
+    // else as U+FFFD.
+    void runs_by_font_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fonts");  // a letter a run: h, s (sans), c (CJK), k (Hangul)
+        QTest::addColumn<QStringList>("drawn");
+        QTest::newRow("WinAnsi") << "Zo\u00eb \u2013 O\u2019Neil"
+                                 << "h" << QStringList{"Zo\u00eb \u2013 O\u2019Neil"};
+        QTest::newRow("empty") << ""
+                               << "h" << QStringList{""};
+        QTest::newRow("Latin outside WinAnsi")
+            << "\u0141ukasz Nguy\u1ec5n"
+            << "shsh" << QStringList{"\u0141", "ukasz Nguy", "\u1ec5", "n"};
+        QTest::newRow("Greek and Cyrillic") << "\u03a9 \u0416"
+                                            << "shs" << QStringList{"\u03a9", " ", "\u0416"};
+        QTest::newRow("Chinese and Japanese")
+            << "\u738b \u3072\u30ab\u5c71"
+            << "chc" << QStringList{"\u738b", " ", "\u3072\u30ab\u5c71"};
+        QTest::newRow("Korean") << "\uae40\ubbfc\uc900"
+                                << "k" << QStringList{"\uae40\ubbfc\uc900"};
+        const QString r(QChar(0xFFFD));
+        QTest::newRow("right to left, joined, past the BMP, controls")
+            << "\u05e9\u0645\u0928\U0001F600\t\u202e"
+            << "s" << QStringList{r.repeated(6)};
+    }
+
+    void runs_by_font() {
+        for (const std::string_view file :
+             {REPORT_SANS_FONT_FILE, REPORT_CJK_FONT_FILE, REPORT_HANGUL_FONT_FILE}) {
+            if (!QFile::exists(QString::fromUtf8(file.data()))) {
+                QSKIP(
+                    "the report's fonts (fonts-dejavu-core, fonts-droid-fallback, fonts-nanum) "
+                    "are not installed");
+            }
+        }
+        QFETCH(QString, text);
+        QFETCH(QString, fonts);
+        QFETCH(QStringList, drawn);
+        const std::vector<ReportRun> runs = report_runs(utf8(text));
+        QString got_fonts;
+        QStringList got_drawn;
+        long width = 0;
+        for (const ReportRun& run : runs) {
+            got_fonts += QString("hsck")[static_cast<int>(run.font)];
+            got_drawn << (run.font == ReportFont::helvetica
+                              ? QString::fromLatin1(run.bytes.data())  // WinAnsi's own letters
+                              : QString::fromStdString(run.bytes));
+            width += run.width;
+        }
+        QCOMPARE(got_fonts, fonts);
+        if (fonts == "h") {
+            QCOMPARE(runs[0].bytes, to_winansi(utf8(text)));
+            QCOMPARE(width, text_width_units(to_winansi(utf8(text))));
+        } else {
+            QCOMPARE(got_drawn, drawn);
+        }
+        QCOMPARE(report_text_width(utf8(text), 10), width / 100.0);
+    }
+
+    // The glyphs a composite glyph is drawn from, down to the simple ones: DejaVu
+    // draws "\u1ec5" from "e" and an accent that is itself composite.
+    void composite_glyphs_and_their_parts() {
+        QFile file(QString::fromUtf8(REPORT_SANS_FONT_FILE.data()));
+        if (!file.open(QIODevice::ReadOnly)) QSKIP("fonts-dejavu-core is not installed");
+        const QByteArray bytes = file.readAll();
+        const std::string_view font(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+        const char* name = HPDF_LoadTTFontFromFile(pdf, file.fileName().toUtf8().constData(), 0);
+        QVERIFY(name != nullptr);
+        HPDF_FontDef definition = HPDF_GetFontDef(pdf, name);
+        auto glyph = [&](char32_t c) {
+            return static_cast<std::uint16_t>(
+                HPDF_TTFontDef_GetGlyphid(definition, static_cast<HPDF_UINT16>(c)));
+        };
+        const std::vector<std::uint16_t> parts = glyph_parts(font, glyph(0x1EC5));
+        QVERIFY(std::find(parts.begin(), parts.end(), glyph(U'e')) != parts.end());
+        QVERIFY(parts.size() >= 3);  // "e", the accent, and the accent's own parts
+        for (const std::uint16_t part : parts) {
+            QVERIFY(glyph_parts(font, part).size() < parts.size());
+        }
+        QCOMPARE(glyph_parts(font, glyph(0x03BF)), std::vector<std::uint16_t>{glyph(U'o')});
+        QVERIFY(glyph_parts(font, glyph(U'o')).empty());
+        // A font cut short, or no font at all, has no parts to give.
+        for (const std::size_t length : {std::size_t{0}, std::size_t{11}, font.size() / 2}) {
+            QVERIFY(glyph_parts(font.substr(0, length), glyph(0x1EC5)).size() <= parts.size());
+        }
+        QVERIFY(glyph_parts(std::string(4096, '\xff'), 7).empty());
+        HPDF_Free(pdf);
+    }
+
+    // A font file that is missing or no font, and a character the embedded font's
+    // two-byte codes cannot hold, are refused with a reason, not drawn wrong.
+    void writer_refuses_what_an_embedded_font_cannot_draw() {
+        PdfWriter writer(REPORT_PAGE_WIDTH, REPORT_PAGE_HEIGHT);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.set_embedded_font("/nonexistent/font.ttf", 10));
+        QTemporaryFile not_a_font;
+        QVERIFY(not_a_font.open());
+        not_a_font.write(QByteArray(4096, 'x'));
+        not_a_font.close();
+        QVERIFY_THROWS_EXCEPTION(PdfError,
+                                 writer.set_embedded_font(not_a_font.fileName().toStdString(), 10));
+        if (!QFile::exists(QString::fromUtf8(REPORT_SANS_FONT_FILE.data()))) {
+            QSKIP("fonts-dejavu-core is not installed");
+        }
+        writer.set_embedded_font(std::string(REPORT_SANS_FONT_FILE), 10);
+        QVERIFY_THROWS_EXCEPTION(PdfError, writer.draw_string(40, 700, "\U0001F600"));
+        writer.draw_string(40, 700, "\u03a9");
+        const QByteArray pdf = QByteArray::fromStdString(writer.finish());
+        QVERIFY(pdf.contains("/FontFile2"));
     }
 
     void full_report_document() {

@@ -2,6 +2,7 @@
 // checks of qpdf and pdffonts, and the failures.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "core/chart/norms_chart.h"
 #include "core/report/pdf_availability.h"
 #include "core/report/report.h"
+#include "core/report/report_fonts.h"
 #include "core/session/session_file.h"
 #include "core/session/session_record.h"
 #include "support/app_fixture.h"
@@ -74,6 +76,7 @@ QList<PdfPage> read_pdf(const QString& path) {
             double x;
             double right;
             QString text;
+            bool space_after;
         };
         QList<Word> words;
         for (const poppler::text_box& word : page->text_list()) {
@@ -81,19 +84,30 @@ QList<PdfPage> read_pdf(const QString& path) {
             const double baseline = out.height - (b.top() + b.height() * HELVETICA_ASCENT_SHARE);
             const poppler::byte_array text = word.text().to_utf8();
             words.append({static_cast<int>(std::lround(baseline)), b.x(), b.x() + b.width(),
-                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))});
+                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                          word.has_space_after()});
         }
-        std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
-            return a.y != b.y ? a.y > b.y : a.x < b.x;
-        });
+        // Words of an embedded font have other ascents than Helvetica's, so their
+        // baselines come out a point or two off: a line takes every word within three
+        // points of its first one, left to right.
+        std::stable_sort(words.begin(), words.end(),
+                         [](const Word& a, const Word& b) { return a.y > b.y; });
+        QList<QList<Word>> rows;
         for (const Word& word : words) {
-            QList<PdfLine>& lines = word.y < REPORT_BOTTOM ? out.footer : out.lines;
-            if (!lines.isEmpty() && lines.back().y == word.y) {
-                lines.back().text += " " + word.text;
-                lines.back().right = word.right;
-            } else {
-                lines.append({word.text, word.x, word.y, word.right});
+            if (rows.isEmpty() || rows.back()[0].y - word.y > 3) rows.append(QList<Word>());
+            rows.back().append(word);
+        }
+        for (QList<Word>& row : rows) {
+            std::stable_sort(row.begin(), row.end(),
+                             [](const Word& a, const Word& b) { return a.x < b.x; });
+            QList<PdfLine>& lines = row[0].y < REPORT_BOTTOM ? out.footer : out.lines;
+            PdfLine line{row[0].text, row[0].x, row[0].y, row[0].right};
+            for (qsizetype i = 1; i < row.size(); ++i) {
+                const bool apart = row[i - 1].space_after || row[i].x - row[i - 1].right > 1;
+                line.text += (apart ? " " : "") + row[i].text;
+                line.right = row[i].right;
             }
+            lines.append(line);
         }
         pages.append(out);
     }
@@ -115,6 +129,50 @@ QImage render_page(const QString& path, int index, double scale) {
 }
 
 #endif
+
+#ifdef ORVEL_HAVE_POPPLER
+// Whether every character on page `index` (0-based) outside ASCII left ink inside its
+// box: a glyph that the embedded font lacks draws nothing.
+bool every_character_inked(const QString& path, int index) {
+    constexpr double scale = 4;
+    const QImage image = render_page(path, index, scale);
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    if (image.isNull() || !doc) return false;
+    std::unique_ptr<poppler::page> page(doc->create_page(index));
+    for (const poppler::text_box& word : page->text_list()) {
+        const poppler::byte_array bytes = word.text().to_utf8();
+        const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const QList<uint> chars = text.toUcs4();
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            if (chars[i] < 0x80) continue;
+            const poppler::rectf box = word.char_bbox(static_cast<std::size_t>(i));
+            if (box.width() < 0.5) continue;  // an accent over the letter before it
+            int dark = 0;
+            for (int y = qRound(box.top() * scale); y < qRound(box.bottom() * scale); ++y) {
+                for (int x = qRound(box.left() * scale); x < qRound(box.right() * scale); ++x) {
+                    if (image.valid(x, y) && qGray(image.pixel(x, y)) < 128) ++dark;
+                }
+            }
+            if (dark < 4) {
+                qWarning() << "nothing drawn for" << QString::number(chars[i], 16) << "in" << text;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+#endif
+
+bool have_report_fonts() {
+    for (const std::string_view file :
+         {REPORT_SANS_FONT_FILE, REPORT_CJK_FONT_FILE, REPORT_HANGUL_FONT_FILE}) {
+        if (!QFile::exists(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QStringList placed_texts(const QList<PdfLine>& lines) {
     QStringList out;
@@ -181,6 +239,9 @@ QString two_line_item(int n) {
 // QSKIP returns from the function it stands in, so these stand in each test.
 #define SKIP_WITHOUT_PDF() \
     if (!pdf_writer_available()) QSKIP("built without libharu: no PDF is written")
+
+#define SKIP_WITHOUT_FONTS() \
+    if (!have_report_fonts()) QSKIP("the report's fonts are not installed (scripts/packages.txt)")
 
 #ifdef ORVEL_HAVE_POPPLER
 #define SKIP_WITHOUT_READER() SKIP_WITHOUT_PDF()
@@ -574,14 +635,125 @@ private slots:
         QCOMPARE(texts[first + 4], QString("Unaided: - Aided: -"));
     }
 
-    void text_outside_winansi() {
+    // ---- Names in every script ---------------------------------------------------
+
+    void names_in_every_script_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("clinician");
+        QTest::addColumn<QString>("font");  // the one font embedded
+        QTest::newRow("Polish") << "\u0141ukasz"
+                                << "Wr\u00f3bel-\u015aci\u015ble\u0144ska"
+                                << "Dr. \u017baneta Ko\u0142\u0142\u0105taj"
+                                << "DejaVuSans,Book";
+        // Omicron and "Ё" are drawn from other glyphs, which are drawn from others.
+        QTest::newRow("Greek")
+            << "\u0394\u03b7\u03bc\u03ae\u03c4\u03c1\u03b7\u03c2"
+            << "\u03a0\u03b1\u03c0\u03b1\u03b4\u03cc\u03c0\u03bf\u03c5"
+               "\u03bb\u03bf\u03c2"
+            << "Dr. \u03a9\u03bc\u03ad\u03b3\u03b1 \u039c\u03b1\u03c1\u03af\u03b1"
+            << "DejaVuSans,Book";
+        QTest::newRow("Russian") << "\u0414\u043c\u0438\u0442\u0440\u0438\u0439"
+                                 << "\u0418\u0432\u0430\u043d\u043e\u0432"
+                                 << "\u0414-\u0440 \u0401\u043b\u043a\u0438\u043d\u0430 "
+                                    "\u042e\u043b\u0438\u044f"
+                                 << "DejaVuSans,Book";
+        // The library draws no string without width, as a lone accent would be.
+        QTest::newRow("accents typed apart from their letters") << "Jose\u0301"
+                                                                << "Zoe\u0308-Mu\u0308ller"
+                                                                << "Dr. Rene\u0301e Ba\u0301tor"
+                                                                << "DejaVuSans,Book";
+        QTest::newRow("Korean") << "\ubbfc\uc900"
+                                << "\uae40"
+                                << "\uc774\uc11c\uc5f0 \ubc15\uc9c0\ud6c8"
+                                << "NanumGothic";
+        QTest::newRow("Chinese") << "\u5c0f\u660e"
+                                 << "\u738b"
+                                 << "\u674e\u533b\u751f \u5f20\u4f1f"
+                                 << "DroidSansFallback";
+    }
+
+    // Each name prints as typed, in the report and in every footer: a reader gets the
+    // same characters back, every glyph is drawn, and only the glyphs used are embedded.
+    void names_in_every_script() {
         SKIP_WITHOUT_READER();
-        app().var_first_name.set("Zo\u00eb");
-        app().var_last_name.set("\u0141ukasz-N\u014f\u0175ak \u4e2d\u6587");
-        app().var_clinician.set("Dr. \u00c5sa \U0001F600");
+        SKIP_WITHOUT_FONTS();
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, clinician);
+        QFETCH(QString, font);
+        f_->choose("A", "paged", "both");
+        app().var_first_name.set(first);
+        app().var_last_name.set(last);
+        app().var_clinician.set(clinician);
+        const QString path = dir_->filePath("report.pdf");
         const QList<PdfPage> pages = save_and_read();
-        QCOMPARE(find_line(pages, "Name:").second.text, QString("Name: Zo\u00eb Lukasz-Nowak ??"));
-        QCOMPARE(find_line(pages, "Clinician:").second.text, QString("Clinician: Dr. \u00c5sa ?"));
+
+        QCOMPARE(pages.size(), 3);
+        QCOMPARE(find_line(pages, "Name:").second.text, "Name: " + first + " " + last);
+        QCOMPARE(find_line(pages, "Clinician:").second.text, "Clinician: " + clinician);
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(texts_of(pages[p].footer),
+                     QStringList{QString("%1, %2 Test Date: 12/20/2026 Page %3 of 3")
+                                     .arg(last, first)
+                                     .arg(p + 1)});
+            for (const PdfLine& line : pages[p].lines) {
+                QVERIFY2(line.right <= REPORT_RIGHT + 0.01, qPrintable(line.text));
+            }
+        }
+        QVERIFY(find_line(pages, "Name:").second.x == 40.0);
+
+        int code = 0;
+        if (have_program(PDFTOTEXT_PROGRAM)) {
+            const QString text = run(PDFTOTEXT_PROGRAM, {path, "-"}, &code);
+            QCOMPARE(code, 0);
+            QVERIFY2(!text.contains("Warning") && !text.contains("Error"), qPrintable(text));
+            const QStringList lines = text.split('\n');
+            QVERIFY(lines.contains("Name: " + first + " " + last));
+            QVERIFY(lines.contains("Clinician: " + clinician));
+            QCOMPARE(lines.filter(last + ", " + first).size(), 3);
+        }
+        if (have_program(PDFFONTS_PROGRAM)) {
+            const QStringList fonts =
+                run(PDFFONTS_PROGRAM, {path}, &code).split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(code, 0);
+            QCOMPARE(fonts.size(), 4);  // two heading lines, Helvetica and the embedded one
+            QVERIFY2(fonts[2].startsWith("Helvetica "), qPrintable(fonts[2]));
+            // name, type (two or three words), encoding, embedded, subset, unicode map
+            const QStringList columns = fonts[3].simplified().split(' ');
+            QVERIFY2(columns[0].endsWith("+" + font), qPrintable(fonts[3]));
+            QVERIFY2(columns.mid(columns.size() - 5, 3) == (QStringList{"yes", "yes", "yes"}),
+                     qPrintable(fonts[3]));
+        }
+        if (have_program(QPDF_PROGRAM)) {
+            const QString check = run(QPDF_PROGRAM, {"--check", path}, &code);
+            QVERIFY2(code == 0 && check.contains("No syntax or stream encoding errors"),
+                     qPrintable(check));
+        }
+        // The glyphs used, with their widths and map: some 50 to 60 KB, where whole
+        // tables would take 90 KB and more, and a whole font megabytes.
+        QVERIFY2(QFileInfo(path).size() < 80 * 1024,
+                 qPrintable(QString::number(QFileInfo(path).size())));
+        QVERIFY(every_character_inked(path, 0));
+    }
+
+    // What no installed font can draw, and the scripts whose letters must be joined or
+    // run from right to left, print as the replacement character: visibly, one for
+    // each character, and a reader gets U+FFFD back.
+    void characters_no_font_draws_are_replaced_visibly() {
+        SKIP_WITHOUT_READER();
+        SKIP_WITHOUT_FONTS();
+        app().var_first_name.set("Zo\u00eb");
+        app().var_last_name.set("Nguy\u1ec5n \U0001F600 \u05e9\u05dc\u05d5\u05dd");
+        app().var_clinician.set("Dr. \u0645\u0631\u064a\u0645 \u0928\u093e\u0930\u093e");
+        const QString path = dir_->filePath("report.pdf");
+        const QList<PdfPage> pages = save_and_read();
+        const QString r = QString(QChar(0xFFFD));
+        QCOMPARE(find_line(pages, "Name:").second.text,
+                 "Name: Zo\u00eb Nguy\u1ec5n " + r + " " + r.repeated(4));
+        QCOMPARE(find_line(pages, "Clinician:").second.text,
+                 "Clinician: Dr. " + r.repeated(4) + " " + r.repeated(4));
+        QVERIFY(every_character_inked(path, 0));
     }
 
     // A name longer than the PDF library draws in one string (65,535 bytes), from an
