@@ -75,6 +75,7 @@ void OrvelApp::_note_change(bool scores) {
 }
 
 void OrvelApp::_mark_in_step_with_file() {
+    file_in_step_ = current_file;
     unsaved_changes = false;
     scores_stale = false;
     _show_file_status();
@@ -98,7 +99,7 @@ bool OrvelApp::_settle_unsaved_changes() {
             return _save();
         case StandardButton::discard:
             return true;
-        case StandardButton::cancel:
+        default:  // Cancel
             break;
     }
     return false;
@@ -138,6 +139,7 @@ void OrvelApp::new_session() {
     _reset_results_page();
 
     current_file.reset();
+    known_contents_.clear();
     lbl_loaded_info->clear();
     _mark_in_step_with_file();
     notebook->setCurrentWidget(tab_patient);

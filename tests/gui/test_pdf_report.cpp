@@ -681,15 +681,17 @@ private slots:
         f_->choose("A", "paged", "both");
         answer_all("B", "E");
         dialogs().next_path(path);
+        dialogs().next_choice("Yes");  // replace it
         {
             FileSizeLimit limit(static_cast<rlim_t>(earlier.size()));
             QVERIFY(limit.ok());
             app().save_as_pdf();
         }
         const QList<DialogCall> boxes = dialogs().messages();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QString("Error"));
-        QCOMPARE(boxes[0].text, QString("Could not save PDF:\nFile too large"));
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text, QString("report.pdf already exists.\nDo you want to replace it?"));
+        QCOMPARE(boxes[1].title, QString("Error"));
+        QCOMPARE(boxes[1].text, QString("Could not save PDF:\nFile too large"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), earlier);
@@ -705,8 +707,9 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(100000, 'o'));
         }
+        dialogs().next_choice("Yes");  // replace it
         save();
-        QCOMPARE(dialogs().messages()[0].title, QString("Saved"));
+        QCOMPARE(dialogs().messages()[1].title, QString("Saved"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

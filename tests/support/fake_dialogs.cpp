@@ -36,6 +36,10 @@ QString button_name(StandardButton button) {
             return "Save";
         case StandardButton::discard:
             return "Discard";
+        case StandardButton::yes:
+            return "Yes";
+        case StandardButton::no:
+            return "No";
         case StandardButton::cancel:
             break;
     }
@@ -51,6 +55,8 @@ int FakeDialogs::ask(DialogCall call) {
     }
     const QString choice = choices.front();
     choices.pop_front();
+    if (choice == RETURN) return call.default_button;
+    if (choice == ESCAPE) return call.escape_button;
     const auto index = call.buttons.indexOf(choice);
     if (index < 0) {
         qWarning("FakeDialogs: the scripted answer \"%s\" is not a button; escaping",
