@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -273,6 +274,51 @@ private slots:
     }
 
     // ---- The dialog --------------------------------------------------------------
+
+    void a_date_still_being_typed_is_checked_first_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("printed");  // the line of the date of birth; none: refused
+        QTest::newRow("month 13") << "13/45/1999"
+                                  << "";
+        QTest::newRow("February 30") << "02/30/1980"
+                                     << "";
+        QTest::newRow("a valid date") << "01/02/1990"
+                                      << "Date of Birth: 01/02/1990 Age: 36";
+    }
+
+    // Ctrl+P with the focus still in the date-of-birth entry prints only a date that
+    // passed the entry's check, with its age; "Invalid date" comes before any dialog.
+    void a_date_still_being_typed_is_checked_first() {
+        SKIP_WITHOUT_PDF();
+        QFETCH(QString, typed);
+        QFETCH(QString, printed);
+        f_ = std::make_unique<AppFixture>(FIXED_TODAY, true);
+        QVERIFY(f_->activate());
+        app().var_last_name.set("Moreau");
+        auto* entry = f_->find<QLineEdit>("dob_entry");
+        entry->setFocus();
+        QTest::keyClicks(entry, typed);
+        const QString path = dir_->filePath("report.pdf");
+        if (!printed.isEmpty()) dialogs().next_path(path);
+        QTest::keyClick(entry, Qt::Key_P, Qt::ControlModifier);
+
+        QVERIFY(dialogs().paths.empty());
+        if (printed.isEmpty()) {
+            QCOMPARE(dialogs().calls.size(), 1);
+            QCOMPARE(dialogs().calls[0].title, QString("Invalid date"));
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(app().var_dob.get(), QString());
+            return;
+        }
+        QCOMPARE(dialogs().messages().last().title, QString("Saved"));
+#ifdef ORVEL_HAVE_POPPLER
+        const QList<PdfPage> pages = read_pdf(path);
+        QVERIFY(!pages.isEmpty());
+        QStringList texts;
+        for (const PdfLine& line : pages[0].lines) texts << line.text;
+        QVERIFY2(texts.contains(printed), qPrintable(texts.join('\n')));
+#endif
+    }
 
     void proposed_name_data() {
         QTest::addColumn<QString>("last_name");
