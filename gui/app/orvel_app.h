@@ -151,8 +151,10 @@ public:
     std::unique_ptr<Bound<int>> year_var;
 
     // ---- The session in progress and its file ----------------------------------
-    // A patient value, a choice or an answer changed since the last save or open,
-    // or since the start.
+    // The session differs from the file Save writes: a patient value, a choice or
+    // an answer changed since the last save or open (or since the start), or Save
+    // now writes another file than the one the session was last saved to or
+    // opened from (after a Save As that failed).
     bool unsaved_changes = false;
     // An answer, the form or the test type changed since the scores were last
     // computed or opened: a save computes them first.
@@ -220,6 +222,8 @@ public:
     void _note_change(bool scores);
     // The session now matches the file it was saved to or opened from.
     void _mark_in_step_with_file();
+    // unsaved_changes again, after the current file changed.
+    void _update_unsaved_changes();
     void _show_file_status();
     // Puts the Results page back as it was at start-up.
     void _reset_results_page();
@@ -290,9 +294,11 @@ private:
     void _add_shortcuts();
 
     // The file the session is in step with (the current file when it was last
-    // saved or opened), and a digest of the bytes this session last read or wrote
-    // in each file, by the file's canonical path.
+    // saved or opened), whether the session changed since, and a digest of the
+    // bytes this session last read or wrote in each file, by the file's canonical
+    // path.
     std::optional<QString> file_in_step_;
+    bool changed_since_step_ = false;
     QHash<QString, QByteArray> known_contents_;
 
     std::unique_ptr<QObject> lifetime_;

@@ -62,10 +62,9 @@ bool OrvelApp::_write_state_to_path(const QString& path) {
     const std::string text = session_text(_collect_state());
     const QString failure = write_atomically(path, text);
     if (!failure.isEmpty()) {
-        // Nothing was written. The file the session is in step with stays as it
-        // was; any other file Save would now write is behind the session.
-        if (current_file != file_in_step_) unsaved_changes = true;
-        _show_file_status();
+        // Nothing was written: the file the session is in step with stays as it
+        // was, and any other file Save would now write is behind the session.
+        _update_unsaved_changes();
         dialogs().error("Error", "Could not save file:\n" + failure);
         return false;
     }
@@ -103,7 +102,7 @@ bool OrvelApp::_save_as_checked() {
 
 bool OrvelApp::_write_new_current_file(const QString& path) {
     current_file = path;  // set first: after a failed write, Save tries this path again
-    _show_file_status();
+    _update_unsaved_changes();
     if (!_write_state_to_path(path)) return false;
     lbl_loaded_info->setText("Saved as:\n" + path);
     return true;

@@ -671,6 +671,10 @@ void TestSave::status_after_a_failed_or_cancelled_save_data() {
     QTest::newRow("Save As onto its own file fails") << ""
                                                      << "save as itself, fails"
                                                      << "File: Chen.ORV";
+    QTest::newRow("Save As fails elsewhere, then onto its own file")
+        << ""
+        << "save as, fails, then itself, fails"
+        << "File: Chen.ORV";
     QTest::newRow("Save fails, no changes") << ""
                                             << "save, fails"
                                             << "File: Chen.ORV";
@@ -708,13 +712,14 @@ void TestSave::status_after_a_failed_or_cancelled_save() {
     const QString other = path("Chen 2.ORV");
     if (save.contains("another")) write_bytes(other, R"({"patient": {"last_name": "Ng"}})");
     const QByteArray others = read_bytes(other);
-    if (save.startsWith("save as")) f.dialogs().next_path(save.contains("itself") ? file : other);
-    if (save.contains("itself")) f.dialogs().next_choice("Yes");
-    if (save.contains("cancelled")) f.dialogs().next_choice("Cancel");
-    {
-        FileSizeLimit limit(save.endsWith("fails") ? 10 : RLIM_INFINITY);
+    for (const QString& step : save.split(", then ")) {
+        const bool save_as = step.startsWith("save as") || step.startsWith("itself");
+        if (save_as) f.dialogs().next_path(step.contains("itself") ? file : other);
+        if (step.contains("itself")) f.dialogs().next_choice("Yes");
+        if (step.contains("cancelled")) f.dialogs().next_choice("Cancel");
+        FileSizeLimit limit(step.endsWith("fails") ? 10 : RLIM_INFINITY);
         QVERIFY(limit.ok());
-        if (save.startsWith("save as")) {
+        if (save_as) {
             app.save_file_as();
         } else {
             app.save_file_quick();
