@@ -178,17 +178,21 @@ void RealDialogsTest::file_dialogs_leave_nothing_behind() {
     QCOMPARE(everything_under(fresh_config), QStringList());
 }
 
-// HOME and XDG_CONFIG_HOME name fresh, empty folders before Qt reads them.
+// HOME and XDG_CONFIG_HOME name fresh, empty folders before Qt reads them. The
+// font library may build a cache of the machine's fonts where their system cache
+// is out of date: it goes to a folder of its own, which is not looked at.
 int main(int argc, char** argv) {
     QTemporaryDir folders;
-    if (!folders.isValid() || !QDir(folders.path()).mkdir("home") ||
-        !QDir(folders.path()).mkdir("config")) {
-        qFatal("cannot make the fresh folders");
+    for (const char* name : {"home", "config", "cache"}) {
+        if (!folders.isValid() || !QDir(folders.path()).mkdir(name)) {
+            qFatal("cannot make the fresh folders");
+        }
     }
     fresh_home = folders.filePath("home");
     fresh_config = folders.filePath("config");
     qputenv("HOME", QFile::encodeName(fresh_home));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(fresh_config));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folders.filePath("cache")));
     QApplication application(argc, argv);
     settle_pdf_availability();
     RealDialogsTest test;
