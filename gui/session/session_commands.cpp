@@ -149,41 +149,40 @@ OrvelApp::Overwrite OrvelApp::_before_replacing(const QString& path, Replacing w
     // itself refuses with its reason.
     if (!target.exists() || !target.isFile()) return Overwrite::write;
 
-    const QString name = target.fileName();
-    const FileContent held = read_file_content(path);
-    if (held.kind == FileContent::Kind::unreadable) {
-        const int choice = dialogs().question(
-            {.title = "Replace file",
-             .text = "The content of " + name + " could not be checked: " + held.reason +
-                     ".\nIt may hold another patient's session. Replace it?",
-             .buttons = {"Replace", "Save As...", "Cancel"},
-             .default_button = CANCEL,
-             .escape_button = CANCEL});
+    // A question with the buttons Replace, Save As... (another file) and Cancel.
+    auto replace_or_not = [this](const QString& title, const QString& text, int default_button) {
+        const int choice = dialogs().question({.title = title,
+                                               .text = text,
+                                               .buttons = {"Replace", "Save As...", "Cancel"},
+                                               .default_button = default_button,
+                                               .escape_button = CANCEL});
         return choice == REPLACE   ? Overwrite::write
                : choice == SAVE_AS ? Overwrite::choose_again
                                    : Overwrite::cancel;
+    };
+    const QString name = target.fileName();
+    const FileContent held = read_file_content(path);
+    if (held.kind == FileContent::Kind::unreadable) {
+        return replace_or_not("Replace file",
+                              "The content of " + name + " could not be checked: " + held.reason +
+                                  ".\nIt may hold another patient's session. Replace it?",
+                              CANCEL);
     }
-
     if (held.kind == FileContent::Kind::session) {
+        const SessionRecord::Patient& theirs = held.record->patient;
         const SessionRecord::Patient ours = _collect_state().patient;
-        std::string text;
+        const bool own = known_contents_.value(file_key(path)) == held.digest;
         if (what == Replacing::report) {
             // A report in place of a session would lose the session, whoever's it is.
-            text = utf8(name) + " holds the session of " +
-                   patient_description(held.record->patient) + ". Replace it with the PDF report?";
-        } else if (const bool own = known_contents_.value(file_key(path)) == held.digest;
-                   names_another_patient(compared_patient(held.record->patient, own), ours)) {
-            text = replace_question_text(utf8(name), held.record->patient, ours);
+            return replace_or_not("Replace session",
+                                  name + " holds the session of " +
+                                      qtext(patient_description(theirs)) +
+                                      ". Replace it with the PDF report?",
+                                  SAVE_AS);
         }
-        if (!text.empty()) {
-            const int choice = dialogs().question({.title = "Replace session",
-                                                   .text = qtext(text),
-                                                   .buttons = {"Replace", "Save As...", "Cancel"},
-                                                   .default_button = SAVE_AS,
-                                                   .escape_button = CANCEL});
-            return choice == REPLACE   ? Overwrite::write
-                   : choice == SAVE_AS ? Overwrite::choose_again
-                                       : Overwrite::cancel;
+        if (names_another_patient(compared_patient(theirs, own), ours)) {
+            return replace_or_not("Replace session",
+                                  qtext(replace_question_text(utf8(name), theirs, ours)), SAVE_AS);
         }
     }
 
