@@ -57,6 +57,11 @@ public:
     static inline const QString RETURN = "<Return>";
     static inline const QString ESCAPE = "<Escape>";
 
+    // Answers every question that has no scripted answer, e.g. "Yes" where a
+    // command replaces its own file again and again. Without it such a question
+    // gets its Escape answer, with a warning.
+    std::optional<QString> every_choice;
+
     // Answers every file dialog that has no scripted answer. Without it such a
     // dialog is cancelled, with a warning: a test did not expect it.
     std::optional<QString> every_path;
