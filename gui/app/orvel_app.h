@@ -276,11 +276,12 @@ private:
     };
     enum class Replacing { session_by_save, session_by_save_as, report };
     QString _choose_save_path(SaveDialog dialog, Replacing what);
-    // What the user chose about the file at `path` that `what` would replace:
-    // Save writes without asking unless the file holds another patient's session
-    // that this session has not read or written there as it is now; Save As and the
-    // report ask before any file is replaced, the report above all before a
-    // session; a file whose content cannot be read is asked about by each.
+    // What the user chose about the file at `path` that `what` would replace.
+    // Save writes without asking unless the file holds another patient's session;
+    // in a file as this session last read or wrote it, a changed date of birth
+    // alone is the same patient. Save As and the report ask before any file is
+    // replaced, the report above all before a session. A file whose content
+    // cannot be read is asked about by each.
     enum class Overwrite { write, choose_again, cancel };
     Overwrite _before_replacing(const QString& path, Replacing what,
                                 const QString& dialog_title = {});
