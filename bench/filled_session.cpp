@@ -8,6 +8,7 @@ namespace orvel::bench {
 
 FilledSession::FilledSession(const QString& file_name) {
     dialogs.every_path = dir.filePath(file_name);
+    dialogs.every_choice = "Yes";  // each run replaces the file of the run before
     orvel::testing::fill_session(app);
 }
 

@@ -50,6 +50,7 @@ int main(int argc, char* argv[]) {
     // The report's save dialog gets a fixed path; message boxes go to stderr.
     orvel::testing::FakeDialogs dialogs;
     dialogs.every_path = folder.filePath("report.pdf");
+    dialogs.every_choice = "Yes";  // a report of an earlier run is replaced
     dialogs.while_open = [](const orvel::testing::DialogCall& call) {
         std::fprintf(stderr, "%s\n", qPrintable(call.text));
     };

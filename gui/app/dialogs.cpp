@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringList>
 
 #include <vector>
@@ -28,6 +29,10 @@ QMessageBox::StandardButton qt_button(StandardButton button) {
             return QMessageBox::Save;
         case StandardButton::discard:
             return QMessageBox::Discard;
+        case StandardButton::yes:
+            return QMessageBox::Yes;
+        case StandardButton::no:
+            return QMessageBox::No;
         case StandardButton::cancel:
             break;
     }
@@ -35,6 +40,17 @@ QMessageBox::StandardButton qt_button(StandardButton button) {
 }
 
 }  // namespace
+
+QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {
+    // QFileDialog keeps its folder history, the last folder and its view in the
+    // user's Qt settings (QtProject.conf), read when a dialog opens and written when
+    // it closes. This program keeps nothing from one run to the next, so the user's
+    // Qt settings of this process lie beneath a device node, where no file or
+    // folder can ever be made: nothing is read there, and nothing is written.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, "/dev/null/orvel-keeps-no-settings");
+    }
+}
 
 void QtDialogs::info(const QString& title, const QString& text) {
     QMessageBox::information(parent_, title, text);
@@ -86,6 +102,8 @@ QString QtDialogs::save_file(const QString& title, const QString& initial_name,
     QFileDialog dialog(parent_, title, start_folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The program asks before a file is replaced, knowing what the file holds.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(default_suffix);
     dialog.setNameFilters(name_filters(types));
     dialog.selectFile(initial_name);

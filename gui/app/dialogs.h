@@ -27,7 +27,7 @@ struct Question {
 
 // A button of the platform's own: its words, its place in the row and its role are
 // the platform's.
-enum class StandardButton { save, discard, cancel };
+enum class StandardButton { save, discard, cancel, yes, no };
 
 // A question the user answers with standard buttons, e.g. Save, Discard and Cancel
 // before a session with changes is left.
@@ -61,10 +61,11 @@ public:
                               const QString& start_folder) = 0;
 };
 
-// QMessageBox and QFileDialog, modal to `parent`.
+// QMessageBox and QFileDialog, modal to `parent`. The file dialogs keep no state
+// on the disk, and leave the question before a file is replaced to the program.
 class QtDialogs : public Dialogs {
 public:
-    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    explicit QtDialogs(QWidget* parent);
 
     void info(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;

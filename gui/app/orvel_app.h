@@ -19,7 +19,9 @@
 // What can be computed without a window lives in core/ and is called from here.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -28,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/questionnaire/choices.h"
@@ -148,8 +151,10 @@ public:
     std::unique_ptr<Bound<int>> year_var;
 
     // ---- The session in progress and its file ----------------------------------
-    // A patient value, a choice or an answer changed since the last save or open,
-    // or since the start.
+    // The session differs from the file Save writes: a patient value, a choice or
+    // an answer changed since the last save or open (or since the start), or Save
+    // now writes another file than the one the session was last saved to or
+    // opened from (after a Save As that failed).
     bool unsaved_changes = false;
     // An answer, the form or the test type changed since the scores were last
     // computed or opened: a save computes them first.
@@ -175,6 +180,10 @@ public:
 
     void open_dob_calendar();
     void _on_dob_changed();
+    // The check of _on_dob_changed, run before a command writes or prints: a date of
+    // birth still being typed is checked as when the entry is left. Whether the date
+    // of birth passed (an empty one does); after "Invalid date" nothing is written.
+    bool _dob_checked_before_writing();
 
     void _clear_items_tab();
     void refresh_items_content();
@@ -213,6 +222,8 @@ public:
     void _note_change(bool scores);
     // The session now matches the file it was saved to or opened from.
     void _mark_in_step_with_file();
+    // unsaved_changes again, after the current file changed.
+    void _update_unsaved_changes();
     void _show_file_status();
     // Puts the Results page back as it was at start-up.
     void _reset_results_page();
@@ -224,8 +235,10 @@ public:
     QString _dialog_folder() const;
     // The file dialogs, started in _dialog_folder(); the folder of a path chosen
     // is remembered for the next one.
+    // `folder`, where given, overrides the start folder.
     QString _ask_save_path(const QString& title, const QString& initial_name,
-                           const QString& default_suffix, const QList<FileType>& types);
+                           const QString& default_suffix, const QList<FileType>& types,
+                           const QString& folder = {});
     QString _ask_open_path(const QString& title, const QList<FileType>& types);
 
     Dialogs& dialogs() { return *dialogs_; }
@@ -251,14 +264,43 @@ private:
     // Save As and Save; each returns whether the session was written.
     bool _save_as();
     bool _save();
-    // What Save does with the file at `path`: writes over it; or, where the file
-    // holds another patient's session, what the user chose.
-    enum class Overwrite { write, save_as, cancel };
-    Overwrite _before_writing_over(const QString& path);
+    // Save As once the date of birth has passed its check.
+    bool _save_as_checked();
+    // The file dialog of `dialog`, asked again until the path chosen may be written
+    // (_before_replacing); the path, or an empty one when the user cancelled.
+    struct SaveDialog {
+        QString title;
+        QString initial_name;
+        QString default_suffix;
+        QList<FileType> types;
+    };
+    enum class Replacing { session_by_save, session_by_save_as, report };
+    QString _choose_save_path(SaveDialog dialog, Replacing what);
+    // What the user chose about the file at `path` that `what` would replace.
+    // Save writes without asking unless the file holds another patient's session;
+    // in a file as this session last read or wrote it, a changed date of birth
+    // alone is the same patient. Save As and the report ask before any file is
+    // replaced, the report above all before a session. A file whose content
+    // cannot be read is asked about by each.
+    enum class Overwrite { write, choose_again, cancel };
+    Overwrite _before_replacing(const QString& path, Replacing what,
+                                const QString& dialog_title = {});
+    // The file at `path` now holds these bytes, read or written by this session.
+    void _remember_content(const QString& path, std::string_view bytes);
+    // Save As has chosen `path`: it becomes the current file and is written.
+    bool _write_new_current_file(const QString& path);
     void _build_status_bar();
     void _watch_session_changes();
     void _guard_close();
     void _add_shortcuts();
+
+    // The file the session is in step with (the current file when it was last
+    // saved or opened), whether the session changed since, and a digest of the
+    // bytes this session last read or wrote in each file, by the file's canonical
+    // path.
+    std::optional<QString> file_in_step_;
+    bool changed_since_step_ = false;
+    QHash<QString, QByteArray> known_contents_;
 
     std::unique_ptr<QObject> lifetime_;
     std::unique_ptr<Dialogs> own_dialogs_;

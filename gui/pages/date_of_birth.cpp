@@ -140,6 +140,12 @@ void OrvelApp::_on_dob_changed() {
     var_age.set("");
 }
 
+bool OrvelApp::_dob_checked_before_writing() {
+    const DobVerdict verdict = check_dob(utf8(var_dob.get()), today()).verdict;
+    _on_dob_changed();
+    return verdict == DobVerdict::empty || verdict == DobVerdict::accepted;
+}
+
 void OrvelApp::open_dob_calendar() {
     if (dob_picker_) {  // already open
         dob_picker_->raise();

@@ -22,6 +22,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "core/questionnaire/constants.h"
@@ -175,10 +176,13 @@ private:
 // the list when it first opens and measures itself, four characters wide, until
 // then.
 //
-// The keyboard: a letter A to G answers and moves on to the next box in reading
-// order; Delete or Backspace clears the answer. Other letters and digits, and any
-// letter with Ctrl or Alt, do nothing (a plain combo box would search its list for
-// them, pick the answer found and build the list).
+// The keyboard changes an answer only as the clinician means it: a letter A to G
+// answers and moves on to the next box in reading order; Delete or Backspace
+// clears the answer; Alt+Down, F4 or Space open the list to pick from. Up and Down
+// move to the box above or below; Page Up, Page Down, Home and End scroll the
+// page. A plain combo box would step its answer with these six keys, and search
+// its list for other letters and digits and pick what it found: here no other key
+// changes an answer.
 class LetterBox : public QComboBox {
 public:
     static constexpr int WIDTH_IN_CHARACTERS = 4;
@@ -191,6 +195,9 @@ public:
 
     // Where focus goes once a letter is typed here; none after the last box.
     void set_next(QWidget* next) { next_ = next; }
+    // The boxes of the same column in the rows above and below; none at the ends.
+    void set_above(QWidget* above) { above_ = above; }
+    void set_below(QWidget* below) { below_ = below; }
 
     void showPopup() override {
         QAbstractItemView* list = view();
@@ -241,23 +248,58 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         const bool plain = is_plain_key(*event) && holder_;
         const int key = event->key();
+        const Qt::KeyboardModifiers modifiers =
+            event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
         if (const std::optional<std::size_t> answer = answer_position(*event); answer && holder_) {
             holder_->set(qtext(LETTERS[*answer]));
             if (next_) next_->setFocus(Qt::TabFocusReason);
         } else if (plain && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
             holder_->set(QString());
-        } else if ((key >= Qt::Key_A && key <= Qt::Key_Z) ||
-                   (key >= Qt::Key_0 && key <= Qt::Key_9)) {
-            event->ignore();  // with Ctrl or Alt too: never a search that picks an answer
-        } else {
-            QComboBox::keyPressEvent(event);
+        } else if (opens_list(key, modifiers)) {
+            showPopup();
+        } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            QWidget* neighbour = key == Qt::Key_Up ? above_.data() : below_.data();
+            if (neighbour != nullptr && modifiers == Qt::NoModifier) {
+                neighbour->setFocus(Qt::OtherFocusReason);
+            }
+        } else if (!scroll_page(key)) {
+            // No other key reaches the combo box: it would step or search its answer.
+            event->ignore();
+            return;
         }
+        event->accept();
     }
 
 private:
+    // Qt's keys for opening a combo box's list.
+    static bool opens_list(int key, Qt::KeyboardModifiers modifiers) {
+        if (key == Qt::Key_Down) return modifiers == Qt::AltModifier;
+        return (key == Qt::Key_F4 || key == Qt::Key_Space) && modifiers == Qt::NoModifier;
+    }
+
+    // Page Up and Page Down scroll the page by its visible height, Home and End to
+    // its top and its bottom; the focus stays. Whether the key was one of them.
+    bool scroll_page(int key) {
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        if (key == Qt::Key_PageUp) action = QAbstractSlider::SliderPageStepSub;
+        if (key == Qt::Key_PageDown) action = QAbstractSlider::SliderPageStepAdd;
+        if (key == Qt::Key_Home) action = QAbstractSlider::SliderToMinimum;
+        if (key == Qt::Key_End) action = QAbstractSlider::SliderToMaximum;
+        if (action == QAbstractSlider::SliderNoAction) return false;
+        QWidget* area = parentWidget();
+        while (area != nullptr && qobject_cast<QScrollArea*>(area) == nullptr) {
+            area = area->parentWidget();
+        }
+        if (area != nullptr)
+            static_cast<QScrollArea*>(area)->verticalScrollBar()->triggerAction(action);
+        return true;
+    }
+
     NamedFont& font_;
     QPointer<Bound<QString>> holder_;
     QPointer<QWidget> next_;
+    QPointer<QWidget> above_;
+    QPointer<QWidget> below_;
     bool list_ready_ = false;
 };
 
@@ -283,14 +325,21 @@ QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
 }
 
 // Typing a letter in a box moves on to the next box in reading order: unaided 1,
-// aided 1, unaided 2, ...
+// aided 1, unaided 2, ...; Up and Down move within the box's column.
 void chain_letter_boxes(QWidget* body) {
     LetterBox* previous = nullptr;
+    std::map<QString, LetterBox*> last_in_column;  // by the column's name
     for (QComboBox* box : body->findChildren<QComboBox*>()) {
         auto* letter_box = dynamic_cast<LetterBox*>(box);
         if (letter_box == nullptr) continue;
         if (previous != nullptr) previous->set_next(letter_box);
         previous = letter_box;
+        LetterBox*& above = last_in_column[box->objectName().section('_', 0, 0)];
+        if (above != nullptr) {
+            above->set_below(letter_box);
+            letter_box->set_above(above);
+        }
+        above = letter_box;
     }
 }
 

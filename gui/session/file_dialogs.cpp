@@ -27,9 +27,10 @@ QString OrvelApp::_dialog_folder() const {
 }
 
 QString OrvelApp::_ask_save_path(const QString& title, const QString& initial_name,
-                                 const QString& default_suffix, const QList<FileType>& types) {
-    const QString path =
-        dialogs().save_file(title, initial_name, default_suffix, types, _dialog_folder());
+                                 const QString& default_suffix, const QList<FileType>& types,
+                                 const QString& folder) {
+    const QString start = is_folder(folder) ? folder : _dialog_folder();
+    const QString path = dialogs().save_file(title, initial_name, default_suffix, types, start);
     if (!path.isEmpty()) last_dialog_folder = folder_of(path);
     return path;
 }

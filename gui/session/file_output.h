@@ -1,12 +1,16 @@
 // The file work the session commands share: the file name Save As and Save as
-// PDF propose, the atomic write, and the reading of a session file.
+// PDF propose, the atomic write, and what a file holds that is opened or that a
+// save would replace.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "core/session/session_file.h"
+#include "core/session/session_record.h"
 
 namespace orvel {
 
@@ -18,7 +22,21 @@ QString proposed_file_name(const QString& last_name, const QString& fallback);
 // for a failure, or an empty string.
 QString write_atomically(const QString& path, const std::string& bytes);
 
-// The session read from `path`, or why it could not be (core/session/session_file.h).
-SessionRead read_session_at(const QString& path);
+// What the file at `path` holds, read and checked as Open reads a session.
+struct FileContent {
+    enum class Kind {
+        unreadable,  // it could not be read: a missing file, no permission, no ordinary file
+        other,       // it was read and holds no session
+        session,     // it holds `record`
+    };
+    Kind kind = Kind::unreadable;
+    std::optional<SessionRecord> record;
+    QString reason;     // why it holds no session that can be opened
+    QByteArray digest;  // of its bytes, where they were read
+};
+FileContent read_file_content(const QString& path);
+
+// The digest that read_file_content gives a file of these bytes.
+QByteArray content_digest(std::string_view bytes);
 
 }  // namespace orvel

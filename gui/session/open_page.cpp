@@ -1,4 +1,5 @@
 // The Open page and the opening of a saved session.
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,13 +79,18 @@ void OrvelApp::load_file_from_dialog() {
     if (path.isEmpty()) return;
 
     // The whole file is read and checked before anything of the session changes.
-    const SessionRead read = read_session_at(path);
-    if (!read.record) {
-        dialogs().error("Error", "Could not open file:\n" + qtext(read.reason));
+    const FileContent read = read_file_content(path);
+    if (read.kind != FileContent::Kind::session) {
+        dialogs().error("Error", "Could not open file:\n" + read.reason);
         return;
     }
     apply_state(*read.record);
     current_file = path;
+    // A new session: what the last one knew of its files is no part of it.
+    known_contents_.clear();
+    if (const QString key = QFileInfo(path).canonicalFilePath(); !key.isEmpty()) {
+        known_contents_.insert(key, read.digest);
+    }
     // Applying set every holder, and the date check may have emptied a date of
     // birth the file holds: the session now counts as the file's.
     _mark_in_step_with_file();

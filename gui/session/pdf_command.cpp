@@ -31,10 +31,13 @@ void OrvelApp::save_as_pdf() {
         return;
     }
 #ifdef ORVEL_WITH_PDF
+    if (!_dob_checked_before_writing()) return;
     const QString path =
-        _ask_save_path("Save ORVEL report as PDF",
-                       proposed_file_name(var_last_name.get(), "ORVEL_report") + "_ORVEL", "pdf",
-                       {{"PDF files", "*.pdf"}, {"All files", "*.*"}});
+        _choose_save_path({"Save ORVEL report as PDF",
+                           proposed_file_name(var_last_name.get(), "ORVEL_report") + "_ORVEL",
+                           "pdf",
+                           {{"PDF files", "*.pdf"}, {"All files", "*.*"}}},
+                          Replacing::report);
     if (path.isEmpty()) return;
 
     if (mode == Layout::all) _copy_all_page_answers_to_arrays();

@@ -69,12 +69,20 @@ void OrvelApp::_watch_session_changes() {
 
 void OrvelApp::_note_change(bool scores) {
     if (scores) scores_stale = true;
+    changed_since_step_ = true;
     if (unsaved_changes) return;
     unsaved_changes = true;
     _show_file_status();
 }
 
+void OrvelApp::_update_unsaved_changes() {
+    unsaved_changes = changed_since_step_ || current_file != file_in_step_;
+    _show_file_status();
+}
+
 void OrvelApp::_mark_in_step_with_file() {
+    file_in_step_ = current_file;
+    changed_since_step_ = false;
     unsaved_changes = false;
     scores_stale = false;
     _show_file_status();
@@ -98,7 +106,7 @@ bool OrvelApp::_settle_unsaved_changes() {
             return _save();
         case StandardButton::discard:
             return true;
-        case StandardButton::cancel:
+        default:  // Cancel
             break;
     }
     return false;
@@ -138,6 +146,7 @@ void OrvelApp::new_session() {
     _reset_results_page();
 
     current_file.reset();
+    known_contents_.clear();
     lbl_loaded_info->clear();
     _mark_in_step_with_file();
     notebook->setCurrentWidget(tab_patient);

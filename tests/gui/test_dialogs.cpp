@@ -127,6 +127,41 @@ private slots:
         QCOMPARE(default_button, QMessageBox::Save);
     }
 
+    void yes_no_question_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("click Yes") << "Yes" << int(StandardButton::yes);
+        QTest::newRow("click No") << "No" << int(StandardButton::no);
+        QTest::newRow("Return presses the default") << "Return" << int(StandardButton::no);
+        QTest::newRow("Escape") << "Escape" << int(StandardButton::no);
+        QTest::newRow("close control") << "close" << int(StandardButton::no);
+    }
+
+    // The question before a file is replaced: Return and Escape replace nothing.
+    void yes_no_question() {
+        QFETCH(QString, action);
+        QFETCH(int, choice);
+        QWidget parent;
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QtDialogs dialogs(&parent);
+        QMessageBox::StandardButtons shown;
+        QTimer::singleShot(0, &parent, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            shown = box->standardButtons();
+            answer(box, action);
+        });
+        const StandardButton answer = dialogs.question(
+            StandardQuestion{.title = "Save ORVEL session",
+                             .text = "Chen.ORV already exists.\nDo you want to replace it?",
+                             .buttons = {StandardButton::yes, StandardButton::no},
+                             .default_button = StandardButton::no,
+                             .escape_button = StandardButton::no});
+        QCOMPARE(int(answer), choice);
+        QCOMPARE(shown, QMessageBox::Yes | QMessageBox::No);
+    }
+
     void file_dialogs_start_in_the_folder_given_data() {
         QTest::addColumn<bool>("save");
         QTest::newRow("save") << true;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -296,6 +297,132 @@ private slots:
         QCOMPARE(box->currentText(), QString("B"));
         QCOMPARE(f.app().responses_unaided, answers({{5, "B"}}));
         QVERIFY(box->findChild<QAbstractItemView*>() == nullptr);
+    }
+
+    // The keys a combo box steps its answer with change no answer here, and mark
+    // nothing changed: Up and Down move to the box above or below in its column;
+    // Page Up, Page Down, Home and End scroll the page, the focus staying.
+    void navigation_keys_never_change_an_answer_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focus");     // after the key
+        QTest::addColumn<QString>("scrolled");  // "top", "bottom", "up", "down"; none: not checked
+        const auto keypad = Qt::KeypadModifier;
+        QTest::newRow("Down on an empty box")
+            << "aided_letter_4" << int(Qt::Key_Down) << "aided_letter_5"
+            << "";
+        QTest::newRow("Down on an answered box")
+            << "unaided_letter_4" << int(Qt::Key_Down) << "unaided_letter_5"
+            << "";
+        QTest::newRow("Down on the keypad")
+            << "unaided_letter_4" << with(Qt::Key_Down, keypad) << "unaided_letter_5"
+            << "";
+        QTest::newRow("Up") << "aided_letter_4" << int(Qt::Key_Up) << "aided_letter_3"
+                            << "";
+        QTest::newRow("Up on the first box")
+            << "unaided_letter_0" << int(Qt::Key_Up) << "unaided_letter_0"
+            << "";
+        QTest::newRow("Down on the last box")
+            << "aided_letter_17" << int(Qt::Key_Down) << "aided_letter_17"
+            << "";
+        for (const auto modifier : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+            const QByteArray name = QKeySequence(modifier).toString().toUtf8();
+            QTest::newRow(name + "Up")
+                << "unaided_letter_4" << with(Qt::Key_Up, modifier) << "unaided_letter_4"
+                << "";
+            if (modifier != Qt::AltModifier) {
+                QTest::newRow(name + "Down")
+                    << "unaided_letter_4" << with(Qt::Key_Down, modifier) << "unaided_letter_4"
+                    << "";
+            }
+        }
+        QTest::newRow("Page Down")
+            << "unaided_letter_0" << int(Qt::Key_PageDown) << "unaided_letter_0"
+            << "down";
+        QTest::newRow("Page Up") << "aided_letter_17" << int(Qt::Key_PageUp) << "aided_letter_17"
+                                 << "up";
+        QTest::newRow("End on an empty box")
+            << "aided_letter_0" << int(Qt::Key_End) << "aided_letter_0"
+            << "bottom";
+        QTest::newRow("Ctrl+End") << "unaided_letter_4" << with(Qt::Key_End, Qt::ControlModifier)
+                                  << "unaided_letter_4"
+                                  << "bottom";
+        QTest::newRow("Home") << "aided_letter_17" << int(Qt::Key_Home) << "aided_letter_17"
+                              << "top";
+    }
+
+    void navigation_keys_never_change_an_answer() {
+        QFETCH(QString, start);
+        QFETCH(int, key);
+        QFETCH(QString, focus);
+        QFETCH(QString, scrolled);
+        AppFixture f;
+        f.root().resize(950, 650);
+        QVERIFY(f.activate());
+        f.app().responses_unaided = answers({{0, "C"}, {4, "B"}, {17, "G"}});
+        f.app().responses_aided = answers({{3, "A"}, {17, "D"}});
+        const Answers unaided = f.app().responses_unaided;
+        const Answers aided = f.app().responses_aided;
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QScrollArea* canvas = f.find<QScrollArea>("all_items_canvas");
+        QTRY_VERIFY(canvas->widget()->width() <= canvas->viewport()->width());  // laid out
+        f.app()._mark_in_step_with_file();
+        f.find<QWidget>(start)->setFocus(Qt::MouseFocusReason);
+        QScrollBar* bar = canvas->verticalScrollBar();
+        QVERIFY(bar->maximum() > bar->pageStep());
+        const int before = bar->value();
+
+        const auto combination = QKeyCombination::fromCombined(key);
+        press(combination.key(), combination.keyboardModifiers());
+
+        QCOMPARE(focused_name(), focus);
+        QCOMPARE(f.app().responses_unaided, unaided);
+        QCOMPARE(f.app().responses_aided, aided);
+        for (const auto* holders : {&f.app().all_unaided_vars, &f.app().all_aided_vars}) {
+            for (std::size_t i = 0; i < holders->size(); ++i) {
+                const Answers& column = holders == &f.app().all_unaided_vars ? unaided : aided;
+                QCOMPARE((*holders)[i]->get(), QString::fromStdString(column[i]));
+            }
+        }
+        QVERIFY(!f.app().unsaved_changes);
+        QVERIFY(focused()->findChild<QAbstractItemView*>() == nullptr ||
+                !focused()->findChild<QAbstractItemView*>()->isVisible());
+        if (scrolled == "top") QCOMPARE(bar->value(), 0);
+        if (scrolled == "bottom") QCOMPARE(bar->value(), bar->maximum());
+        if (scrolled == "down")
+            QCOMPARE(bar->value(), std::min(before + bar->pageStep(), bar->maximum()));
+        if (scrolled == "up") QCOMPARE(bar->value(), std::max(before - bar->pageStep(), 0));
+        if (!scrolled.isEmpty()) QVERIFY(bar->value() != before);
+        QVERIFY2(in_view(canvas, focused()) || !scrolled.isEmpty(), qPrintable(focused_name()));
+    }
+
+    // Alt+Down, F4 and Space open the list; the letter picked from it is the answer.
+    void the_list_opens_for_a_deliberate_pick_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Alt+Down") << with(Qt::Key_Down, Qt::AltModifier);
+        QTest::newRow("F4") << int(Qt::Key_F4);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void the_list_opens_for_a_deliberate_pick() {
+        QFETCH(int, key);
+        AppFixture f;
+        QVERIFY(f.activate());
+        f.choose("A", "all", "both");
+        enter_items(f);
+        QComboBox* box = letter_box(f, "aided", 2);
+        box->setFocus(Qt::MouseFocusReason);
+        const auto combination = QKeyCombination::fromCombined(key);
+        press(combination.key(), combination.keyboardModifiers());
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(f.app().responses_aided, Answers(18, ""));  // opening picks nothing
+        list->setCurrentIndex(list->model()->index(5, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(f.app().responses_aided, answers({{2, "F"}}));
+        QVERIFY(f.app().unsaved_changes);
     }
 
     // Delete or Backspace clears an answer, a letter or a stored text that is not

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -334,6 +335,51 @@ private slots:
     }
 
     // ---- The dialog --------------------------------------------------------------
+
+    void a_date_still_being_typed_is_checked_first_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("printed");  // the line of the date of birth; none: refused
+        QTest::newRow("month 13") << "13/45/1999"
+                                  << "";
+        QTest::newRow("February 30") << "02/30/1980"
+                                     << "";
+        QTest::newRow("a valid date") << "01/02/1990"
+                                      << "Date of Birth: 01/02/1990 Age: 36";
+    }
+
+    // Ctrl+P with the focus still in the date-of-birth entry prints only a date that
+    // passed the entry's check, with its age; "Invalid date" comes before any dialog.
+    void a_date_still_being_typed_is_checked_first() {
+        SKIP_WITHOUT_PDF();
+        QFETCH(QString, typed);
+        QFETCH(QString, printed);
+        f_ = std::make_unique<AppFixture>(FIXED_TODAY, true);
+        QVERIFY(f_->activate());
+        app().var_last_name.set("Moreau");
+        auto* entry = f_->find<QLineEdit>("dob_entry");
+        entry->setFocus();
+        QTest::keyClicks(entry, typed);
+        const QString path = dir_->filePath("report.pdf");
+        if (!printed.isEmpty()) dialogs().next_path(path);
+        QTest::keyClick(entry, Qt::Key_P, Qt::ControlModifier);
+
+        QVERIFY(dialogs().paths.empty());
+        if (printed.isEmpty()) {
+            QCOMPARE(dialogs().calls.size(), 1);
+            QCOMPARE(dialogs().calls[0].title, QString("Invalid date"));
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(app().var_dob.get(), QString());
+            return;
+        }
+        QCOMPARE(dialogs().messages().last().title, QString("Saved"));
+#ifdef ORVEL_HAVE_POPPLER
+        const QList<PdfPage> pages = read_pdf(path);
+        QVERIFY(!pages.isEmpty());
+        QStringList texts;
+        for (const PdfLine& line : pages[0].lines) texts << line.text;
+        QVERIFY2(texts.contains(printed), qPrintable(texts.join('\n')));
+#endif
+    }
 
     void proposed_name_data() {
         QTest::addColumn<QString>("last_name");
@@ -853,15 +899,17 @@ private slots:
         f_->choose("A", "paged", "both");
         answer_all("B", "E");
         dialogs().next_path(path);
+        dialogs().next_choice("Yes");  // replace it
         {
             FileSizeLimit limit(static_cast<rlim_t>(earlier.size()));
             QVERIFY(limit.ok());
             app().save_as_pdf();
         }
         const QList<DialogCall> boxes = dialogs().messages();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QString("Error"));
-        QCOMPARE(boxes[0].text, QString("Could not save PDF:\nFile too large"));
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text, QString("report.pdf already exists.\nDo you want to replace it?"));
+        QCOMPARE(boxes[1].title, QString("Error"));
+        QCOMPARE(boxes[1].text, QString("Could not save PDF:\nFile too large"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), earlier);
@@ -877,8 +925,9 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(100000, 'o'));
         }
+        dialogs().next_choice("Yes");  // replace it
         save();
-        QCOMPARE(dialogs().messages()[0].title, QString("Saved"));
+        QCOMPARE(dialogs().messages()[1].title, QString("Saved"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

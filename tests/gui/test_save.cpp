@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,10 +17,13 @@
 #include <cstring>
 
 #include "core/report/pdf_availability.h"
+#include <optional>
+
 #include "core/session/session_file.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/session_helpers.h"
+#include "support/without_read_override.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -121,6 +125,13 @@ private slots:
     void refuses_what_it_must_not_replace();
     void a_dangling_link_gets_its_file_data();
     void a_dangling_link_gets_its_file();
+    void commands_check_a_date_still_being_typed_data();
+    void commands_check_a_date_still_being_typed();
+    void one_question_before_a_file_is_replaced_data();
+    void one_question_before_a_file_is_replaced();
+    void a_corrected_date_of_birth_is_no_other_patient();
+    void status_after_a_failed_or_cancelled_save_data();
+    void status_after_a_failed_or_cancelled_save();
 
 private:
     // Runs the command named `command` on `target`: through the Save As or Save as
@@ -259,6 +270,7 @@ void TestSave::failed_write_leaves_the_earlier_file() {
     write_bytes(target, earlier);
     fill_session(f.app());
     f.dialogs().next_path(target);
+    f.dialogs().next_choice("Yes");  // replace it
     {
         FileSizeLimit limit(static_cast<rlim_t>(earlier.size()));
         QVERIFY(limit.ok());
@@ -268,11 +280,12 @@ void TestSave::failed_write_leaves_the_earlier_file() {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"session.ORV"});
     QCOMPARE(f.app().current_file, std::optional<QString>(target));
     const auto messages = f.dialogs().messages();
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].kind, QString("error"));
-    QCOMPARE(messages[0].title, QString("Error"));
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0].text, QString("session.ORV already exists.\nDo you want to replace it?"));
+    QCOMPARE(messages[1].kind, QString("error"));
+    QCOMPARE(messages[1].title, QString("Error"));
     // The system's own words for the failure, not a stand-in.
-    QCOMPARE(messages[0].text, QString("Could not save file:\nFile too large"));
+    QCOMPARE(messages[1].text, QString("Could not save file:\nFile too large"));
 
     // With room again, the same Save writes the session over it.
     f.app().save_file_quick();
@@ -363,7 +376,7 @@ void TestSave::the_record_follows_every_change_of_a_widget() {
     OrvelApp& app = f.app();
     app.var_first_name.set("Ana");
     app.var_last_name.set("Moreau");
-    app.var_dob.set("12/");
+    app.var_dob.set("12/01/1960");
     f.choose("A", "all", "both");
     f.select_tab(1);
     QApplication::processEvents();
@@ -526,6 +539,379 @@ void TestSave::a_dangling_link_gets_its_file() {
         QCOMPARE(written, saved_text(f.app()));
     }
     QCOMPARE(QDir(path("files")).entryList(QDir::Files | QDir::Hidden), QStringList{"real.ORV"});
+}
+
+void TestSave::commands_check_a_date_still_being_typed_data() {
+    QTest::addColumn<QString>("command");  // "save", "first save", "save as", "close"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");  // the message of "Invalid date", or none
+    const QString form = "Please enter date of birth as MM/DD/YYYY.";
+    const QString future = "Date of birth cannot be after today's date.";
+    for (const char* command : {"save", "first save", "save as", "close"}) {
+        const QByteArray c(command);
+        QTest::newRow(c + ", February 30") << command << "02/30/1980" << form;
+        QTest::newRow(c + ", month 13") << command << "13/45/1999" << form;
+        QTest::newRow(c + ", tomorrow") << command << "12/21/2026" << future;
+        QTest::newRow(c + ", a valid date") << command << "01/02/1990"
+                                            << "";
+    }
+}
+
+// With the focus still in the date-of-birth entry, a shortcut or the question
+// before closing saves only a date that passed the check, with its age.
+void TestSave::commands_check_a_date_still_being_typed() {
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    AppFixture f;
+    OrvelApp& app = f.app();
+    app.var_last_name.set("Moreau");
+    app.var_dob.set("03/04/1950");
+    app._on_dob_changed();
+    const QString opened = path("Moreau.ORV");
+    QVERIFY(save_as_and_read(f, opened).record);
+    if (command == "first save") {
+        discarding_changes(f, [&] { app.new_session(); });
+    } else {
+        open_session(f, opened);  // its age is 76
+    }
+    const QByteArray before = read_bytes(opened);
+    f.dialogs().clear();
+    const QString target = command == "save" || command == "close" ? opened : path("new.ORV");
+
+    QVERIFY(f.activate());
+    auto* entry = f.find<QLineEdit>("dob_entry");
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClicks(entry, typed);
+    QVERIFY(entry->hasFocus());
+    QCOMPARE(app.var_dob.get(), typed);
+    const bool refused = !refusal.isEmpty();
+    if (!refused && target != opened) f.dialogs().next_path(target);
+    if (command == "close") {
+        f.dialogs().next_choice("Save");
+        f.root().close();
+    } else {
+        const auto modifiers =
+            command == "save as" ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        QTest::keyClick(entry, Qt::Key_S, modifiers);
+    }
+
+    QVERIFY(f.dialogs().paths.empty());
+    QList<DialogCall> boxes = f.dialogs().messages();
+    if (command == "close") QCOMPARE(boxes.takeFirst().title, QString("Unsaved changes"));
+    QVERIFY(!boxes.isEmpty());
+    if (refused) {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Invalid date"));
+        QCOMPARE(boxes[0].text, refusal);
+        QCOMPARE(f.dialogs().calls.size(), command == "close" ? 2 : 1);  // no file dialog
+        QCOMPARE(read_bytes(opened), before);
+        QVERIFY(!QFile::exists(path("new.ORV")));
+        QCOMPARE(app.var_dob.get(), QString());
+        QCOMPARE(app.var_age.get(), QString());
+        QVERIFY(f.root().isVisible());
+        return;
+    }
+    QCOMPARE(boxes.last().title, QString("Saved"));
+    const SessionRead read = read_session(target);
+    QVERIFY2(read.record, read.reason.c_str());
+    QCOMPARE(QString::fromStdString(read.record->patient.dob), typed);
+    QVERIFY(read_bytes(target).contains("\"age\": \"36\""));
+}
+
+void TestSave::one_question_before_a_file_is_replaced_data() {
+    QTest::addColumn<QString>("command");   // "save", "save as", "pdf"
+    QTest::addColumn<QString>("held");      // what the file holds
+    QTest::addColumn<QString>("answer");    // RETURN, ESCAPE or a button's text
+    QTest::addColumn<QString>("question");  // the title asked, or none
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("default_button");
+    QTest::addColumn<QString>("escape_button");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("asked_again");  // the file dialog opens again
+
+    struct Asked {
+        QString title;
+        QStringList buttons;
+        QString default_button;
+        QString escape_button;
+        QString replace;     // the button that replaces the file
+        bool again_default;  // the default button opens the file dialog again
+        bool again_escape;
+    };
+    const Asked replace_session{"Replace session",
+                                {"Replace", "Save As...", "Cancel"},
+                                "Save As...",
+                                "Cancel",
+                                "Replace",
+                                true,
+                                false};
+    const Asked unreadable{
+        "Replace file", {"Replace", "Save As...", "Cancel"}, "Cancel", "Cancel", "Replace", false,
+        false};
+    auto exists = [](const QString& dialog) {
+        return Asked{dialog, {"Yes", "No"}, "No", "No", "Yes", true, true};
+    };
+    const Asked session_exists = exists("Save ORVEL session");
+    const Asked report_exists = exists("Save ORVEL report as PDF");
+
+    QList<std::tuple<QString, QString, std::optional<Asked>>> cases = {
+        {"save", "another patient", replace_session},
+        {"save", "the same patient", std::nullopt},
+        {"save", "no session", std::nullopt},
+        {"save", "unreadable", unreadable},
+        {"save", "own file, date of birth corrected", std::nullopt},
+        {"save", "own file, changed elsewhere", replace_session},
+        {"save as", "another patient", replace_session},
+        {"save as", "the same patient", session_exists},
+        {"save as", "own file, date of birth corrected", session_exists},
+        {"save as", "no session", session_exists},
+        {"save as", "unreadable", unreadable},
+        {"save as", "nothing", std::nullopt},
+    };
+#ifdef ORVEL_WITH_PDF
+    cases += {
+        {"pdf", "another patient", replace_session},
+        {"pdf", "the same patient", replace_session},
+        {"pdf", "no session", report_exists},
+        {"pdf", "unreadable", unreadable},
+        {"pdf", "nothing", std::nullopt},
+    };
+#else
+    (void)report_exists;
+#endif
+    for (const auto& [command, held, asked] : cases) {
+        const QByteArray row = (command + ", " + held).toUtf8();
+        if (!asked) {
+            QTest::newRow(row) << command << held << ""
+                               << "" << QStringList() << ""
+                               << "" << true << false;
+            continue;
+        }
+        for (const QString& answer : {FakeDialogs::RETURN, FakeDialogs::ESCAPE, asked->replace}) {
+            const bool again = answer == FakeDialogs::RETURN   ? asked->again_default
+                               : answer == FakeDialogs::ESCAPE ? asked->again_escape
+                                                               : false;
+            QTest::newRow(row + ", " + answer.toUtf8())
+                << command << held << answer << asked->title << asked->buttons
+                << asked->default_button << asked->escape_button << (answer == asked->replace)
+                << again;
+        }
+    }
+}
+
+// Save, Save As and Save as PDF each ask one question, or none, before a file is
+// replaced, by what the file holds; Return and Escape replace nothing.
+void TestSave::one_question_before_a_file_is_replaced() {
+    QFETCH(QString, command);
+    QFETCH(QString, held);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, default_button);
+    QFETCH(QString, escape_button);
+    QFETCH(bool, replaced);
+    QFETCH(bool, asked_again);
+    AppFixture f;
+    OrvelApp& app = f.app();
+    const QString target = path("Moreau.ORV");
+    const QByteArray moreau =
+        R"({"patient": {"first_name": "Anna", "last_name": "Moreau", "dob": "03/04/1950"}})";
+    if (held == "another patient" || held == "unreadable") {
+        write_bytes(target, R"({"patient": {"first_name": "Li", "last_name": "Ng",
+            "dob": "05/06/1970"}})");
+    }
+    if (held == "the same patient" || held.startsWith("own file")) write_bytes(target, moreau);
+    if (held == "no session") write_bytes(target, "first_name=Anna\n");
+    if (held.startsWith("own file")) {
+        open_session(f, target);
+        if (held.endsWith("elsewhere"))
+            write_bytes(target, QByteArray(moreau).replace("}}", ", \"clinician\": \"Dr. Ng\"}}"));
+        app.var_dob.set("03/05/1950");
+    } else {
+        app.var_first_name.set("Anna");
+        app.var_last_name.set("Moreau");
+        app.var_dob.set("03/04/1950");
+        if (command == "save") app.current_file = target;
+    }
+    app._on_dob_changed();
+    app.var_clinician.set("Dr. Lind");
+    if (held == "unreadable") QVERIFY(QFile::setPermissions(target, QFile::WriteOwner));
+    const QByteArray before = read_bytes(target);
+    f.dialogs().clear();
+
+    if (command != "save") f.dialogs().next_path(target);
+    if (!answer.isEmpty()) f.dialogs().next_choice(answer);
+    if (asked_again) f.dialogs().next_cancel();
+    {
+        std::optional<WithoutReadOverride> unprivileged;
+        if (held == "unreadable") unprivileged.emplace();
+        if (command == "save") app.save_file_quick();
+        if (command == "save as") app.save_file_as();
+        if (command == "pdf") app.save_as_pdf();
+    }
+    QVERIFY(f.dialogs().paths.empty());
+    QVERIFY(f.dialogs().choices.empty());
+
+    QStringList titles;
+    for (const DialogCall& call : f.dialogs().messages()) titles << call.title;
+    QList<DialogCall> asked;
+    for (const DialogCall& call : f.dialogs().calls) {
+        if (call.kind == "question") asked << call;
+    }
+    QCOMPARE(asked.size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty()) {
+        const DialogCall& call = asked.front();
+        QCOMPARE(call.title, question);
+        QVERIFY2(call.text.startsWith(question == "Replace file" ? "The content of Moreau.ORV"
+                                                                 : "Moreau.ORV"),
+                 qPrintable(call.text));
+        if (question == "Replace file") QVERIFY(call.text.contains("could not be checked"));
+        QCOMPARE(call.buttons, buttons);
+        QCOMPARE(call.buttons.value(call.default_button), default_button);
+        QCOMPARE(call.buttons.value(call.escape_button), escape_button);
+    }
+    const auto dialogs = std::count_if(f.dialogs().calls.begin(), f.dialogs().calls.end(),
+                                       [](const DialogCall& c) { return c.kind == "save_file"; });
+    QCOMPARE(dialogs, (command == "save" ? 0 : 1) + (asked_again ? 1 : 0));
+
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner) ||
+            !QFile::exists(target));
+    const QByteArray after = read_bytes(target);
+    QCOMPARE(titles.contains("Saved"), replaced);
+    if (!replaced) {
+        QCOMPARE(after, before);
+        return;
+    }
+    if (command == "pdf") {
+        QVERIFY(after.startsWith("%PDF-"));
+    } else {
+        const SessionRead read = read_session(target);
+        QVERIFY2(read.record, read.reason.c_str());
+        QCOMPARE(read.record->patient.clinician, std::string("Dr. Lind"));
+    }
+}
+
+// A session opened and saved again after its date of birth was corrected is the
+// same patient's, however often it is saved; a file changed by someone else since
+// is asked about.
+void TestSave::a_corrected_date_of_birth_is_no_other_patient() {
+    AppFixture f;
+    OrvelApp& app = f.app();
+    const QString file = path("Moreau.ORV");
+    write_bytes(file, R"({"patient": {"first_name": "Ana", "last_name": "Moreau",
+        "dob": "03/04/1950"}})");
+    open_session(f, file);
+    QVERIFY(f.activate());
+    for (const char* corrected : {"03/05/1950", "03/06/1950"}) {
+        f.dialogs().clear();
+        auto* entry = f.find<QLineEdit>("dob_entry");
+        entry->setFocus();
+        entry->selectAll();
+        QTest::keyClicks(entry, corrected);
+        QTest::keyClick(entry, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f.dialogs().calls.size(), 1);
+        QCOMPARE(f.dialogs().calls[0].title, QString("Saved"));
+        QCOMPARE(read_session(file).record->patient.dob, std::string(corrected));
+    }
+
+    // Someone else's change since: the file no longer holds what this session wrote.
+    QByteArray elsewhere = read_bytes(file);
+    elsewhere.replace("03/06/1950", "03/07/1950");
+    write_bytes(file, elsewhere);
+    f.dialogs().clear();
+    f.dialogs().next_choice("Cancel");
+    app.var_clinician.set("Dr. Lind");
+    app.save_file_quick();
+    QCOMPARE(f.dialogs().calls.size(), 1);
+    QCOMPARE(f.dialogs().calls[0].title, QString("Replace session"));
+    QCOMPARE(read_bytes(file), elsewhere);
+
+    // Other names typed over the session are another patient, even in its own file.
+    write_bytes(file, read_bytes(file));
+    open_session(f, file);
+    app.var_first_name.set("Jan");
+    app.var_last_name.set("van Dijk");
+    f.dialogs().clear();
+    f.dialogs().next_choice("Cancel");
+    app.save_file_quick();
+    QCOMPARE(f.dialogs().calls.size(), 1);
+    QCOMPARE(f.dialogs().calls[0].title, QString("Replace session"));
+}
+
+void TestSave::status_after_a_failed_or_cancelled_save_data() {
+    QTest::addColumn<QString>("change");  // made before the save, or none
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("status");
+    const QString behind = "File: Chen 2.ORV (unsaved changes)";
+    QTest::newRow("Save As fails, no changes") << ""
+                                               << "save as, fails" << behind;
+    QTest::newRow("Save As fails, changes") << "clinician"
+                                            << "save as, fails" << behind;
+    QTest::newRow("Save As onto its own file fails") << ""
+                                                     << "save as itself, fails"
+                                                     << "File: Chen.ORV";
+    QTest::newRow("Save As fails elsewhere, then onto its own file")
+        << ""
+        << "save as, fails, then itself, fails"
+        << "File: Chen.ORV";
+    QTest::newRow("Save fails, no changes") << ""
+                                            << "save, fails"
+                                            << "File: Chen.ORV";
+    QTest::newRow("Save fails, changes") << "clinician"
+                                         << "save, fails"
+                                         << "File: Chen.ORV (unsaved changes)";
+    QTest::newRow("Save As cancelled at the question") << ""
+                                                       << "save as onto another, cancelled"
+                                                       << "File: Chen.ORV";
+    QTest::newRow("Save As cancelled at the question, changes")
+        << "clinician"
+        << "save as onto another, cancelled"
+        << "File: Chen.ORV (unsaved changes)";
+    QTest::newRow("Save refused for its date of birth") << "bad date"
+                                                        << "save"
+                                                        << "File: Chen.ORV (unsaved changes)";
+}
+
+// After a save that did not write, the status bar names the file Save writes and
+// says whether the session differs from it; the close question agrees.
+void TestSave::status_after_a_failed_or_cancelled_save() {
+    QFETCH(QString, change);
+    QFETCH(QString, save);
+    QFETCH(QString, status);
+    AppFixture f;
+    OrvelApp& app = f.app();
+    const QString file = path("Chen.ORV");
+    write_bytes(file, read_bytes(session_fixture("integer_scores.ORV")));
+    open_session(f, file);
+    const QByteArray opened = read_bytes(file);
+    if (change == "clinician") app.var_clinician.set("Dr. Lind");
+    if (change == "bad date") app.var_dob.set("02/30/1980");
+    f.dialogs().clear();
+
+    const QString other = path("Chen 2.ORV");
+    if (save.contains("another")) write_bytes(other, R"({"patient": {"last_name": "Ng"}})");
+    const QByteArray others = read_bytes(other);
+    for (const QString& step : save.split(", then ")) {
+        const bool save_as = step.startsWith("save as") || step.startsWith("itself");
+        if (save_as) f.dialogs().next_path(step.contains("itself") ? file : other);
+        if (step.contains("itself")) f.dialogs().next_choice("Yes");
+        if (step.contains("cancelled")) f.dialogs().next_choice("Cancel");
+        FileSizeLimit limit(step.endsWith("fails") ? 10 : RLIM_INFINITY);
+        QVERIFY(limit.ok());
+        if (save_as) {
+            app.save_file_as();
+        } else {
+            app.save_file_quick();
+        }
+    }
+    QVERIFY(f.dialogs().paths.empty() && f.dialogs().choices.empty());
+    QVERIFY(f.dialogs().messages().last().title != "Saved");
+    QCOMPARE(read_bytes(file), opened);
+    QCOMPARE(read_bytes(other), others);
+    QCOMPARE(app.lbl_status_file->text(), status);
+    QCOMPARE(app.unsaved_changes, status.endsWith("(unsaved changes)"));
 }
 
 QTEST_MAIN(TestSave)

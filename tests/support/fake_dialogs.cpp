@@ -36,6 +36,10 @@ QString button_name(StandardButton button) {
             return "Save";
         case StandardButton::discard:
             return "Discard";
+        case StandardButton::yes:
+            return "Yes";
+        case StandardButton::no:
+            return "No";
         case StandardButton::cancel:
             break;
     }
@@ -45,12 +49,19 @@ QString button_name(StandardButton button) {
 int FakeDialogs::ask(DialogCall call) {
     calls.append(call);
     if (while_open) while_open(calls.back());
-    if (choices.empty()) {
+    if (choices.empty() && !every_choice) {
         qWarning("FakeDialogs: a question was asked with no scripted answer; escaping");
         return call.escape_button;
     }
-    const QString choice = choices.front();
-    choices.pop_front();
+    QString choice;
+    if (choices.empty()) {
+        choice = *every_choice;
+    } else {
+        choice = choices.front();
+        choices.pop_front();
+    }
+    if (choice == RETURN) return call.default_button;
+    if (choice == ESCAPE) return call.escape_button;
     const auto index = call.buttons.indexOf(choice);
     if (index < 0) {
         qWarning("FakeDialogs: the scripted answer \"%s\" is not a button; escaping",

@@ -1,7 +1,7 @@
 // The Dialogs double of the tests, the benchmarks and the screenshots tool: records
 // every message box and file dialog, answers the file dialogs from a script or
 // with one path for all, and the questions from a script of button texts (the
-// standard buttons by their names "Save", "Discard" and "Cancel").
+// standard buttons by their names "Save", "Discard", "Cancel", "Yes" and "No").
 #pragma once
 
 #include <QList>
@@ -29,7 +29,7 @@ struct DialogCall {
     bool standard_buttons = false;  // the platform's Save, Discard, Cancel ...
 };
 
-// "Save", "Discard", "Cancel".
+// "Save", "Discard", "Cancel", "Yes", "No".
 QString button_name(StandardButton button);
 
 class FakeDialogs : public Dialogs {
@@ -49,10 +49,18 @@ public:
     void next_path(const QString& path) { paths.push_back(path); }
     void next_cancel() { paths.push_back(QString()); }
 
-    // The next question is answered with the button of this text. A question with
-    // no scripted answer gets its Escape answer, with a warning: a test did not
-    // expect it.
+    // The next question is answered with the button of this text, or as a user who
+    // presses a key: RETURN gives its default button, ESCAPE its Escape button. A
+    // question with no scripted answer gets its Escape answer, with a warning: a
+    // test did not expect it.
     void next_choice(const QString& button) { choices.push_back(button); }
+    static inline const QString RETURN = "<Return>";
+    static inline const QString ESCAPE = "<Escape>";
+
+    // Answers every question that has no scripted answer, e.g. "Yes" where a
+    // command replaces its own file again and again. Without it such a question
+    // gets its Escape answer, with a warning.
+    std::optional<QString> every_choice;
 
     // Answers every file dialog that has no scripted answer. Without it such a
     // dialog is cancelled, with a warning: a test did not expect it.
