@@ -15,10 +15,9 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "core/report/pdf_availability.h"
 #include <optional>
 
+#include "core/report/pdf_availability.h"
 #include "core/session/session_file.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
@@ -477,6 +476,11 @@ void TestSave::refuses_what_it_must_not_replace() {
 
     AppFixture f;
     fill_session(f.app());
+    // An ordinary file is there: Save As and Save as PDF first ask whether to replace
+    // it (the report in place of a session: "Replace session"), and only the write
+    // then finds that it may not.
+    const bool asks = command != "Save" && S_ISREG(before.info.st_mode);
+    if (asks) f.dialogs().next_choice(command == "Save as PDF" ? "Replace" : "Yes");
     if (what.startsWith("a link") || what == "a named pipe") {
         run_command(f, command, target);
     } else {
@@ -486,8 +490,10 @@ void TestSave::refuses_what_it_must_not_replace() {
     }
     (void)chmod(QFile::encodeName(watched_folder).constData(), 0755);
 
-    const auto messages = f.dialogs().messages();
-    QCOMPARE(messages.size(), 1);
+    auto messages = f.dialogs().messages();
+    QVERIFY(f.dialogs().choices.empty());
+    QCOMPARE(messages.size(), asks ? 2 : 1);
+    if (asks) QCOMPARE(messages.takeFirst().kind, QString("question"));
     QCOMPARE(messages[0].kind, QString("error"));
     QCOMPARE(messages[0].title, QString("Error"));
     const QString opening =
