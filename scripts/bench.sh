@@ -29,8 +29,8 @@ python3 bench/score_bench.py --program build/bench/cli/orvel-score \
 # Each summary ends with its rows over budget, after a line "... OVER their budget":
 # all of them, together, last.
 over=$(awk '/OVER their budget/ { keep = 1; next }
-            keep && /^\| / && !/^\| figure |^\|---/ { print }
-            !/^\| / { keep = 0 }' "$log")
+            keep && /^\|/ && !/^\| figure |^\|---/ { print }
+            keep && NF > 0 && !/^\|/ { keep = 0 }' "$log")
 if [ -n "$over" ]; then
   printf '\nOVER their budget (or FAILED):\n| figure | value | reference | value | ratio | budget |\n|---|---|---|---|---|---|\n%s\n' "$over"
   status=1
