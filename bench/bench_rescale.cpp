@@ -2,7 +2,9 @@
 // page built: the window resized from 950 x 650 to 1900 x 1300, the rescale timer
 // firing 60 ms after the last resize inside the window, the fonts set on every
 // widget and the relayout and paint they cause. Two figures: from the timer's
-// firing until painted, and the whole resize until painted less the 60 ms wait.
+// firing until painted, and the whole rescale: the resize until painted plus the
+// timer's firing until painted, the idle wait between them left out. The Tk build is
+// measured alike.
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -39,9 +41,16 @@ protected:
 };
 
 struct Rescale {
-    double whole_less_wait = FAILED;  // from the resize until painted, less the timer's wait
-    double fire = FAILED;             // from the timer's firing until painted
+    double whole = FAILED;  // the resize until painted, and the timer's firing until painted
+    double fire = FAILED;   // from the timer's firing until painted
 };
+
+// The busy time of a rescale from the resize at `start`: until the resize is painted
+// at `resized`, and from the timer's firing until the end; all of it when the timer
+// fired before the resize was painted.
+double busy_ms(double start, double resized, double fired, double end) {
+    return fired <= resized ? end - start : (resized - start) + (end - fired);
+}
 
 class RescaleWindow {
 public:
@@ -58,12 +67,14 @@ public:
         timer_->installEventFilter(&watch);
         const double start = now_ms();
         window_.root.resize(2 * BASE_WIDTH, 2 * BASE_HEIGHT);
+        run_until_painted();
+        const double resized = now_ms();
         while (watch.fired_at < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run_until_painted();
         const double end = now_ms();
         timer_->removeEventFilter(&watch);
         if (window_.app.font_label.size() != doubled_label_size()) return {};
-        return {end - start - timer_->interval(), end - watch.fired_at};
+        return {busy_ms(start, resized, watch.fired_at, end), end - watch.fired_at};
     }
 
     // Widgets that take one of the three page fonts.
@@ -123,7 +134,8 @@ Side plain_labels(int count) {
             }};
 }
 
-// The Tk build's rescale: `part` 0 the whole, 1 from the timer's firing.
+// The Tk build's rescale: `part` 0 the whole (its busy time, as for the program), 1
+// from the timer's firing.
 Side tk_rescale(std::size_t part, const char* what) {
     auto tk = std::make_shared<TkReference>();
     return {what, [tk, part] {
@@ -147,17 +159,18 @@ ORVEL_ROW(rescale_timer_to_painted,
                   },
           });
 
-ORVEL_ROW(rescale_resize_to_painted,
+ORVEL_ROW(rescale_whole,
           {
-              .what = "the same rescale, resize to painted less the 60 ms wait",
+              .what = "the whole rescale: resize to painted and timer fired to painted",
               .runs = 15,
-              .budgets = {faster_than("Tk build, resize to painted", 3)},
-              .note = "Tk's figure keeps its own 60 ms wait",
+              .budgets = {faster_than("Tk build, measured alike", 3)},
+              .note = "both sides leave out the 60 ms wait of the timer, during which nothing is "
+                      "pending once the resize is painted",
               .make =
                   [] {
                       auto window = std::make_shared<RescaleWindow>();
-                      Side figure{"ORVEL", [window] { return window->run().whole_less_wait; }};
-                      return Pairing{figure, {tk_rescale(0, "Tk build, resize to painted")}};
+                      Side figure{"ORVEL", [window] { return window->run().whole; }};
+                      return Pairing{figure, {tk_rescale(0, "Tk build, measured alike")}};
                   },
           });
 

@@ -61,27 +61,42 @@ ORVEL_ROW(save_session,
                   },
           });
 
-// Opening: dialog answer, read, check, apply to the holders and the pages.
+// Opening, until painted: dialog answer, read, check, apply to the holders and the
+// pages, and the window showing the opened session. Beside it the file read alone,
+// and the window painted whole, the floor of any change that shows.
 ORVEL_ROW(open_session, {
-                            .what = "opening a full session",
+                            .what = "opening a full session, until painted",
                             .runs = 1001,
                             .budgets = {max_value(2)},
                             .make =
                                 [] {
                                     auto session = std::make_shared<Session>();
-                                    Side figure{
-                                        "ORVEL", [session] {
-                                            return session->time(&OrvelApp::load_file_from_dialog);
-                                        }};
-                                    Side reference{"reading the file", [session] {
-                                                       const double start = now_ms();
-                                                       QFile file(*session->dialogs.every_path);
-                                                       if (!file.open(QIODevice::ReadOnly))
-                                                           return FAILED;
-                                                       benchmark::DoNotOptimize(file.readAll());
-                                                       return now_ms() - start;
-                                                   }};
-                                    return Pairing{figure, {reference}, session};
+                                    session->root.show();
+                                    run_until_painted();
+                                    Side figure{"ORVEL", [session] {
+                                                    session->dialogs.clear();
+                                                    const double start = now_ms();
+                                                    session->app.load_file_from_dialog();
+                                                    run_until_painted();
+                                                    const double ms = now_ms() - start;
+                                                    return session->dialogs.failure_shown() ? FAILED
+                                                                                            : ms;
+                                                }};
+                                    Side read{"reading the file", [session] {
+                                                  const double start = now_ms();
+                                                  QFile file(*session->dialogs.every_path);
+                                                  if (!file.open(QIODevice::ReadOnly))
+                                                      return FAILED;
+                                                  benchmark::DoNotOptimize(file.readAll());
+                                                  return now_ms() - start;
+                                              }};
+                                    Side painted{"the window painted whole", [session] {
+                                                     const double start = now_ms();
+                                                     session->root.update();
+                                                     run_until_painted();
+                                                     return now_ms() - start;
+                                                 }};
+                                    return Pairing{figure, {read, painted}, session};
                                 },
                         });
 

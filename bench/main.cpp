@@ -118,7 +118,9 @@ public:
         }
     }
 
-    void print_summary() const {
+    // Prints the table, and the rows over their budget once more at its end; returns
+    // how many there are.
+    int print_summary() const {
         std::vector<Line> lines;
         std::vector<std::string> notes;
         for (const std::string& name : order_) {
@@ -131,6 +133,21 @@ public:
         }
         print_table(lines);
         for (const std::string& note : notes) std::printf("\n%s\n", note.c_str());
+
+        std::vector<Line> over;
+        std::string figure;
+        for (const Line& line : lines) {
+            if (!line.figure.empty()) figure = line.figure;
+            const bool failed = line.value.rfind("FAILED", 0) == 0;
+            if (line.budget.find("OVER") == std::string::npos && !failed) continue;
+            over.push_back(line);
+            over.back().figure = figure;
+        }
+        if (!over.empty()) {
+            std::printf("\n%zu row(s) OVER their budget or FAILED:\n", over.size());
+            print_table(over);
+        }
+        return static_cast<int>(over.size());
     }
 
 private:
@@ -181,7 +198,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_summary();
+    const int over = reporter.print_summary();
     benchmark::Shutdown();
-    return 0;
+    return over > 0 ? 1 : 0;
 }

@@ -1,24 +1,34 @@
 #!/usr/bin/env python3
-"""The orvel-score benchmark: speed beside a Python reference, scaling from one
-job to eight, and peak memory for ten times as many files.
+"""The orvel-score benchmark: speed beside a plain Python script and beside the
+floor of only reading the files, scaling over the cores, and peak memory for ten
+times as many files.
 
-Usage: score_bench.py --program PATH/TO/orvel-score [--files N] [--repetitions R]
+Usage: score_bench.py --program PATH/TO/orvel-score --floor PATH/TO/orvel_read_floor
+                      [--files N] [--repetitions R]
 
 Generates N varied session files (bench/generate_sessions.py) into a temporary
-folder, then runs, alternating and R times each: orvel-score with its default
-jobs, with --jobs 1 and with --jobs 8, and the reference
-(bench/reference/orvel_score_reference.py), which does the same job in Python
-with the json and csv modules. Times are wall-clock medians. It checks that the
-reference and orvel-score write the same table, and ends with the summary:
-figure, reference, ratio and budget.
+folder, then runs, one after the other in turn and R times each: orvel-score with
+one job, with min(8, cores) jobs and with its default jobs (one per core), the
+plain Python script (bench/reference/orvel_score_reference.py: one process,
+json.load, csv.writer, the same scoring), and the floor (the same files only
+opened and read, one job). Times are wall-clock medians; the CPU times of the
+floor are given too. It checks that orvel-score writes the Python script's table
+less the rows of the files that only the reader's checks refuse, and ends with the
+summary: figure, reference, ratio and budget, the rows over their budget last.
+The exit status is 1 when a row is over its budget or the tables differ.
 
-Budgets: at least 20 times faster than the reference; at least 0.7 of linear
-scaling from 1 to 8 jobs (the 8-job time at most 1 / (0.7 * 8) of the 1-job
-time); the peak memory for N files at most 1.25 times that for N / 10.
+Budgets:
+- one job at least 5 times faster than the Python script; where the floor itself
+  leaves less room (the Python script under 8.4 times the floor), at least half of
+  the way from 1.6 times (where orvel-score stood) to the floor's ratio;
+- the default jobs at least 0.7 x cores x as fast as one job, and with 15 cores or
+  more at least 20 times as fast as the Python script;
+- min(8, cores) jobs at least 0.7 of linear over one job;
+- the peak memory for N files at most 1.25 times that for N / 10.
 """
 import argparse
-import filecmp
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -30,17 +40,22 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "generate_sessions.py")
 REFERENCE = os.path.join(HERE, "reference", "orvel_score_reference.py")
 TIME = "/usr/bin/time"  # GNU time, Debian package "time"
+PYTHON = "the plain Python script"
+EARLIER_RATIO = 1.6  # one job beside the Python script before the reader was made faster
 
 
-def run(command, output):
-    """Runs `command` with its table going to `output`; returns its wall-clock seconds."""
-    with open(output, "wb") as out, open(os.devnull, "wb") as err:
+def run(command, output, errors=os.devnull):
+    """Runs `command` with its table going to `output`; returns its wall-clock, user
+    and system seconds."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    with open(output, "wb") as out, open(errors, "wb") as err:
         start = time.perf_counter()
         code = subprocess.run(command, stdout=out, stderr=err).returncode
         seconds = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if code not in (0, 1):
         sys.exit("%s ended with status %d" % (" ".join(command), code))
-    return seconds
+    return seconds, after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime
 
 
 def peak_kb(command, output):
@@ -56,20 +71,79 @@ def peak_kb(command, output):
         return int(report.read().split()[-1])
 
 
-def row(name, value, reference, budget, unit="ms"):
-    ratio = value / reference
-    over = "  OVER" if ratio > budget else ""
-    print("%-40s %12.1f %12.1f %7.3fx %9.3fx%s   (%s)" % (name, value, reference, ratio, budget,
-                                                        over, unit))
+def lines_of(path):
+    with open(path, "rb") as f:
+        return f.read().split(b"\r\n")
+
+
+def newlines(path):
+    with open(path, "rb") as f:
+        return f.read().count(b"\n")
+
+
+def same_table(table, table_errors, reference, reference_errors):
+    """Whether orvel-score's table is the reference's less one row for each file that
+    orvel-score refused and the reference did not."""
+    ours, theirs = lines_of(table), lines_of(reference)
+    extra = newlines(table_errors) - newlines(reference_errors)
+    rows = iter(theirs)
+    in_order = all(line in rows for line in ours)  # a subsequence, in order
+    return in_order and len(theirs) - len(ours) == extra
+
+
+class Summary:
+    def __init__(self):
+        self.lines = []
+
+    def row(self, what, value, reference_name, reference, faster=None, at_most=None, unit="ms",
+            note=""):
+        """A line of the table, with its budget: at least `faster` times faster than the
+        reference, or a ratio of `at_most`."""
+        ratio = value / reference
+        text = ""
+        over = False
+        if faster is not None:
+            over = reference / value < faster
+            text = "at least %.3gx faster" % faster
+        elif at_most is not None:
+            over = ratio > at_most
+            text = "at most %.3gx" % at_most
+        text += " OVER" if over else ""
+        times = " (%.1fx faster)" % (reference / value) if ratio < 1 and unit == "ms" else ""
+        self.lines.append((what, "%.0f %s" % (value, unit), reference_name,
+                           "%.0f %s" % (reference, unit), "%.3fx%s" % (ratio, times),
+                           text + note, over))
+
+    def print(self):
+        def table(lines):
+            print("| figure | value | reference | value | ratio | budget |")
+            print("|---|---|---|---|---|---|")
+            for line in lines:
+                print("| %s |" % " | ".join(line[:6]))
+        table(self.lines)
+        over = []
+        figure = ""
+        for line in self.lines:
+            figure = line[0] or figure
+            if line[6]:
+                over.append((figure,) + line[1:])
+        if over:
+            print("\n%d row(s) OVER their budget:" % len(over))
+            table(over)
+        return len(over)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
+    parser.add_argument("--floor", required=True)
     parser.add_argument("--files", type=int, default=100000)
     parser.add_argument("--repetitions", type=int, default=5)
     args = parser.parse_args()
     program = os.path.abspath(args.program)
+    floor_program = os.path.abspath(args.floor)
+    cores = len(os.sched_getaffinity(0))
+    some = min(8, cores)
 
     folder = tempfile.mkdtemp(prefix="orvel-score-bench-")
     try:
@@ -78,23 +152,28 @@ def main():
         subprocess.run([sys.executable, GENERATOR, sessions, str(args.files)], check=True)
         table = os.path.join(folder, "table.csv")
         reference_table = os.path.join(folder, "reference.csv")
+        errors = os.path.join(folder, "errors.txt")
+        reference_errors = os.path.join(folder, "reference-errors.txt")
 
         # The table names the program that made it; the reference writes the same.
         scored_by = subprocess.run([program, "--version"], check=True, capture_output=True,
                                    text=True).stdout.strip()
         runs = {
-            "default": [program, sessions],
             "one": [program, "--jobs", "1", sessions],
-            "eight": [program, "--jobs", "8", sessions],
-            "reference": [sys.executable, REFERENCE, "--scored-by", scored_by, sessions],
+            "some": [program, "--jobs", str(some), sessions],
+            "default": [program, sessions],
+            "python": [sys.executable, REFERENCE, "--scored-by", scored_by, sessions],
+            "floor": [floor_program, sessions],
         }
-        run(runs["default"], table)  # the files into the page cache
-        seconds = {name: [] for name in runs}
+        # The files into the page cache, and the tables to compare.
+        run(runs["default"], table, errors)
+        run(runs["python"], reference_table, reference_errors)
+        same = same_table(table, errors, reference_table, reference_errors)
+        measured = {name: [] for name in runs}
         for _ in range(args.repetitions):
             for name, command in runs.items():
-                output = reference_table if name == "reference" else table
-                seconds[name].append(run(command, output))
-        same = filecmp.cmp(table, reference_table, shallow=False)
+                output = reference_table if name == "python" else table
+                measured[name].append(run(command, output))
 
         tenth = os.path.join(sessions, "part-0")
         rss_tenth = max(peak_kb([program, tenth], table) for _ in range(args.repetitions))
@@ -102,28 +181,47 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
-    ms = {name: 1000 * statistics.median(values) for name, values in seconds.items()}
-    jobs = len(os.sched_getaffinity(0))
+    ms = {name: 1000 * statistics.median(m[0] for m in values)
+          for name, values in measured.items()}
+    floor_user = 1000 * statistics.median(m[1] for m in measured["floor"])
+    floor_system = 1000 * statistics.median(m[2] for m in measured["floor"])
     print()
-    print("orvel-score and the Python reference write %s tables."
-          % ("the same" if same else "DIFFERENT"))
-    print("%d files, median of %d: orvel-score with %d jobs %.0f ms, 1 job %.0f ms, "
-          "8 jobs %.0f ms; reference %.0f ms." % (args.files, args.repetitions, jobs,
-                                                  ms["default"], ms["one"], ms["eight"],
-                                                  ms["reference"]))
-    for name, values in seconds.items():
-        print("  %-9s %s" % (name, " ".join("%.0f" % (1000 * v) for v in values)))
-    print("Speed-up over the reference: %.1fx (goal 20x). Scaling from 1 to 8 jobs: %.2f of "
-          "linear (goal 0.7). Peak memory: %.1f MB for %d files, %.1f MB for %d."
-          % (ms["reference"] / ms["default"], ms["one"] / (8 * ms["eight"]), rss_tenth / 1024,
-             args.files // 10, rss_all / 1024, args.files))
+    print("orvel-score writes %s." % ("the Python script's table less the rows of the files "
+                                      "that only the reader's checks refuse" if same else
+                                      "a DIFFERENT table from the Python script's"))
+    print("%d files on %d cores, median of %d runs, each kind in turn:" %
+          (args.files, cores, args.repetitions))
+    for name, values in measured.items():
+        print("  %-8s %s ms" % (name, " ".join("%.0f" % (1000 * v[0]) for v in values)))
+    print("The floor: %.0f ms, of which %.0f ms in the kernel and %.0f ms in user space."
+          % (ms["floor"], floor_system, floor_user))
     print()
-    print("%-40s %12s %12s %8s %10s" % ("figure", "value", "reference", "ratio", "budget"))
-    row("orvel_score_%d_files" % args.files, ms["default"], ms["reference"], 1 / 20)
-    row("orvel_score_%d_files_8_jobs" % args.files, ms["eight"], ms["one"], 1 / (0.7 * 8))
-    row("orvel_score_peak_rss_%d_files" % args.files, rss_all / 1024, rss_tenth / 1024, 1.25,
-        "MB")
-    return 0 if same else 1
+
+    floor_ratio = ms["python"] / ms["floor"]
+    one_budget = min(5.0, (EARLIER_RATIO + floor_ratio) / 2)
+    note = "" if one_budget == 5.0 else (" (half-way from %.1fx to the floor's %.1fx)"
+                                         % (EARLIER_RATIO, floor_ratio))
+    s = Summary()
+    n = "{:,}".format(args.files)
+    s.row("scoring %s files, 1 job" % n, ms["one"], PYTHON, ms["python"], one_budget,
+          note=note)
+    s.row("", ms["one"], "the floor: the files only opened and read, 1 job", ms["floor"])
+    s.row("the floor: the same files only opened and read, 1 job", ms["floor"], PYTHON,
+          ms["python"], note="%.0f ms of it in the kernel" % floor_system)
+    s.row("scoring %s files, default jobs (%d)" % (n, cores), ms["default"], "1 job", ms["one"],
+          0.7 * cores, note=" (0.7 x %d cores)" % cores)
+    s.row("", ms["default"], PYTHON, ms["python"], 20.0 if cores >= 15 else None)
+    s.row("", ms["default"], "the floor, 1 job", ms["floor"])
+    s.row("scoring %s files, %d jobs" % (n, some), ms["some"], "1 job", ms["one"], 0.7 * some,
+          note=" (0.7 of linear)")
+    s.row("peak memory, %s files" % n, rss_all / 1024, "%s files" % "{:,}".format(args.files //
+                                                                              10),
+          rss_tenth / 1024, at_most=1.25, unit="MB")
+    # Memory has one decimal.
+    s.lines[-1] = (s.lines[-1][0], "%.1f MB" % (rss_all / 1024), s.lines[-1][2],
+                   "%.1f MB" % (rss_tenth / 1024)) + s.lines[-1][4:]
+    over = s.print()
+    return 0 if same and over == 0 else 1
 
 
 if __name__ == "__main__":

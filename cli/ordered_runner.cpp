@@ -14,8 +14,16 @@ namespace orvel::cli {
 namespace {
 
 // Tasks travel in chunks, so that the threads meet once per chunk rather than
-// once per file: waking a thread costs more than scoring a small file.
-constexpr std::size_t CHUNK = 32;
+// once per file: waking a thread costs more than scoring a small file. With few
+// workers the chunks are larger, since each meeting then holds up a larger share
+// of the work; with many they are smaller, so that the work still spreads evenly
+// over the workers until the end.
+constexpr std::size_t MOST_PER_CHUNK = 256;
+constexpr std::size_t LEAST_PER_CHUNK = 32;
+
+std::size_t chunk_for(unsigned jobs) {
+    return std::clamp<std::size_t>(MOST_PER_CHUNK / jobs, LEAST_PER_CHUNK, MOST_PER_CHUNK);
+}
 
 struct Chunk {
     std::uint64_t sequence = 0;
@@ -25,7 +33,8 @@ struct Chunk {
 class Run {
 public:
     Run(unsigned jobs, std::size_t window, const RunSteps& steps)
-        : window_((window + CHUNK - 1) / CHUNK),
+        : chunk_(chunk_for(jobs)),
+          window_((window + chunk_ - 1) / chunk_),
           ahead_(std::min<std::size_t>(window_, 4 * std::size_t{jobs})),
           steps_(steps),
           slots_(window_) {}
@@ -33,10 +42,10 @@ public:
     // The producer's thread.
     void produce() {
         std::vector<Task> chunk;
-        chunk.reserve(CHUNK);
+        chunk.reserve(chunk_);
         auto push = [&](Task&& task) {
             chunk.push_back(std::move(task));
-            return chunk.size() < CHUNK || hand_over(chunk);
+            return chunk.size() < chunk_ || hand_over(chunk);
         };
         try {
             steps_.produce(push);
@@ -127,7 +136,7 @@ private:
         found_ += tasks.size();
         waiting_.push_back({chunks_++, std::move(tasks)});
         tasks.clear();
-        tasks.reserve(CHUNK);
+        tasks.reserve(chunk_);
         work_ready_.notify_one();
         return true;
     }
@@ -139,6 +148,7 @@ private:
 
     std::optional<Slot>& next_slot() { return slots_[delivered_ % window_]; }
 
+    const std::size_t chunk_;   // tasks in a chunk
     const std::size_t window_;  // in chunks, taken and not yet handed on
     const std::size_t ahead_;   // in chunks, made and not yet taken
     const RunSteps& steps_;

@@ -1,23 +1,27 @@
 #!/usr/bin/env python3
-"""A straightforward orvel-score in Python, the reference of its benchmark.
+"""A plain orvel-score in Python, the reference of its benchmark.
 
 Usage: orvel_score_reference.py [--scored-by TEXT] PATH... > table.csv
 
-Does the same job with the standard library alone: walks the folders for files
-ending in ".ORV" in any case, sorted by the bytes of their whole paths; reads
-each file and refuses it the way the program's reader does (size, byte-order
-mark, UTF-8, JSON, and the shape of the record); scores the answers as the
-Results tab does; writes the same CSV table. One process, one file at a time.
+The same job done the plain way, in one process with the standard library: walks
+the folders for files ending in ".ORV" in any case, sorted by the bytes of their
+whole paths; reads each with json.load; scores the answers as the Results tab does;
+writes the same table with csv.writer. A file that json.load cannot read, or whose
+members are not where the table looks for them, gets no row.
+
+It skips the reader's refusal checks: the size limit, the byte-order mark (json.load
+refuses one of its own), the depth limit, and the types of the members (a text that
+is not a string, an answer array holding anything but strings, a score that is not a
+finite number). For a file that only those checks refuse it writes a row where
+orvel-score writes none.
 """
 import csv
 import datetime
 import json
-import math
 import os
 import re
 import sys
 
-MAX_BYTES = 1024 * 1024
 LETTERS = "ABCDEFG"
 NORMAL = dict(zip(LETTERS, [99, 87, 75, 50, 25, 12, 1]))
 FLIPPED = dict(zip(LETTERS, [1, 12, 25, 50, 75, 87, 99]))
@@ -34,10 +38,6 @@ DATE = re.compile(r"(0[1-9]|1[0-2]|[1-9])/(0[1-9]|[12][0-9]|3[01]|[1-9]| [1-9])/
 SCORED_BY = "orvel-score"
 
 
-class Refused(Exception):
-    pass
-
-
 def session_paths(paths):
     for path in paths:
         if os.path.isdir(path):
@@ -49,47 +49,6 @@ def session_paths(paths):
             yield from sorted(found)
         else:
             yield os.fsencode(path)
-
-
-def record_of(path):
-    with open(path, "rb") as f:
-        data = f.read(MAX_BYTES + 1)
-    if len(data) > MAX_BYTES:
-        raise Refused("too large")
-    if data.startswith(b"\xef\xbb\xbf"):
-        raise Refused("byte-order mark")
-    try:
-        top = json.loads(data.decode("utf-8"))
-    except (UnicodeDecodeError, ValueError) as error:
-        raise Refused(str(error))
-    if not isinstance(top, dict):
-        raise Refused("top level")
-    for key in ("app_name", "publisher"):
-        if key in top and not isinstance(top[key], str):
-            raise Refused(key)
-    sections = {}
-    for key in ("patient", "config", "scores"):
-        value = top.get(key, {})
-        if not isinstance(value, dict):
-            raise Refused(key)
-        sections[key] = value
-    for key in ("first_name", "last_name", "test_date", "dob", "age", "gender", "clinician"):
-        if key in sections["patient"] and not isinstance(sections["patient"][key], str):
-            raise Refused(key)
-    for key in ("form", "layout", "test_type"):
-        if key in sections["config"] and not isinstance(sections["config"][key], str):
-            raise Refused(key)
-    for key in ("responses_unaided", "responses_aided"):
-        if key in top:
-            if not isinstance(top[key], list) or not all(isinstance(a, str) for a in top[key]):
-                raise Refused(key)
-    for key in ("global_unaided", "global_aided", "global_benefit"):
-        value = sections["scores"].get(key)
-        if value is not None and (isinstance(value, bool) or
-                                  not isinstance(value, (int, float)) or
-                                  not math.isfinite(value)):
-            raise Refused(key)
-    return top, sections
 
 
 def mean(answers, reversed_set):
@@ -150,8 +109,10 @@ def guarded(text):
     return "'" + text if text[:1] in ("=", "+", "-", "@", "\t", "\r") else text
 
 
-def row(path, top, sections):
-    patient, config, stored = sections["patient"], sections["config"], sections["scores"]
+def row(path, top):
+    patient = top.get("patient", {})
+    config = top.get("config", {})
+    stored = top.get("scores", {})
     form = config.get("form", "")
     test_type = config.get("test_type", "")
     unaided = top.get("responses_unaided", [""] * 18)
@@ -202,16 +163,14 @@ def main():
     status = 0
     for path in session_paths(args):
         try:
-            top, sections = record_of(path)
-        except (OSError, Refused) as error:
+            with open(path, encoding="utf-8") as f:
+                out.writerow(row(path, json.load(f)))
+        except (OSError, ValueError, AttributeError, TypeError) as error:
             print("%s: %s" % (os.fsdecode(path), error), file=sys.stderr)
             status = 1
-            continue
-        out.writerow(row(path, top, sections))
-    sys.stdout.flush()
     return status
 
 
 if __name__ == "__main__":
-    sys.stdout.reconfigure(encoding="utf-8", errors="surrogateescape", newline="")
+    sys.stdout.reconfigure(encoding="utf-8", newline="")
     sys.exit(main())

@@ -10,9 +10,11 @@ and output, one line each way:
   out: "ready"
   "items"   -> ms from selecting the Items tab (Patient tab shown and drawn) until
                the new all-items page is drawn
-  "rescale" -> "<whole> <fire>": with the all-items page built, ms from resizing the
-               window from 950 x 650 to 1900 x 1300 until the rescaled page is
-               drawn, and ms from the rescale timer's firing until then
+  "rescale" -> "<whole> <fire>": with the all-items page built, the window resized
+               from 950 x 650 to 1900 x 1300; <whole> is the ms from the resize until
+               it is drawn plus the ms from the rescale timer's firing until the
+               rescaled page is drawn (the idle wait between them left out), <fire>
+               the second part alone
   "quit"    -> ends
 "Drawn" is Tk's own "update": every pending event and idle task (geometry and
 redisplay) processed, the display synced, until nothing is left.
@@ -276,13 +278,18 @@ class Pages:
         self.on_rescaled = note_fire
         start = time.perf_counter()
         self.root.geometry("%dx%d" % (2 * BASE_W, 2 * BASE_H))
-        self.root.wait_variable(fired)
+        self.root.update()
+        resized = time.perf_counter()
+        if not fired.get():
+            self.root.wait_variable(fired)
         self.on_rescaled = None
         self.root.update()
         end = time.perf_counter()
         if self.font_label.cget("size") != 26:
             return [-1, -1]
-        return [1000 * (end - start), 1000 * (end - fire_time[0])]
+        fire = fire_time[0]
+        busy = end - start if fire <= resized else (resized - start) + (end - fire)
+        return [1000 * busy, 1000 * (end - fire)]
 
 
 def main():

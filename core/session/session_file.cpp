@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -299,20 +298,31 @@ enum class Role {
 
 // The role of the member `key` of an object of role `parent`.
 Role role_of(Role parent, std::string_view key) {
-    static const std::map<std::string_view, Role> TOP = {
+    // Called for every key of a file: a short list, compared as it is, serves
+    // faster than a search tree.
+    struct Known {
+        std::string_view key;
+        Role role;
+    };
+    static constexpr Known TOP[] = {
         {"app_name", Role::value},         {"publisher", Role::value},
         {"patient", Role::section},        {"config", Role::section},
         {"scores", Role::section},         {"responses_unaided", Role::answers},
         {"responses_aided", Role::answers}};
-    static const std::set<std::string_view> SECTION_MEMBERS = {
+    static constexpr std::string_view SECTION_MEMBERS[] = {
         "first_name",     "last_name",    "test_date",     "dob",    "age",
         "gender",         "clinician",    "form",          "layout", "test_type",
         "global_unaided", "global_aided", "global_benefit"};
     if (parent == Role::top) {
-        const auto found = TOP.find(key);
-        return found == TOP.end() ? Role::none : found->second;
+        for (const Known& known : TOP) {
+            if (known.key == key) return known.role;
+        }
+        return Role::none;
     }
-    return SECTION_MEMBERS.count(key) != 0 ? Role::value : Role::none;
+    for (const std::string_view member : SECTION_MEMBERS) {
+        if (member == key) return Role::value;
+    }
+    return Role::none;
 }
 
 // Builds, in one pass over the text, the parsed file with only the members the

@@ -177,7 +177,11 @@ private:
                 const QRect piece =
                     down ? QRect(part.left(), part.top() + start, part.width(), extent)
                          : QRect(part.left() + start, part.top(), extent, part.height());
-                if (how == Pieces::clipped) {
+                // A thin part (the frame's edge beside a page that covers the rest)
+                // is drawn apart too: clipped, the element would be drawn whole for
+                // every piece of it, its outline along the whole frame each time.
+                const bool thin = (down ? part.width() : part.height()) <= most;
+                if (how == Pieces::clipped && !(thin && composes)) {
                     painter->save();
                     painter->setClipRect(piece, Qt::IntersectClip);
                     draw(painter);

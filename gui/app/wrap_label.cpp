@@ -8,7 +8,9 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -32,6 +34,81 @@ Lines lines_within(const QTextLayout& layout, qreal room) {
         if (room >= 0 && lines.height >= room) break;
     }
     return lines;
+}
+
+// The text `shown` in `font` broken into lines no wider than `line_width`, each line
+// at its place, as laid_out places them.
+std::shared_ptr<const QTextLayout> lines_of(const QString& shown, const QFont& font,
+                                            qreal line_width) {
+    auto layout = std::make_shared<QTextLayout>(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(line_width);
+    }
+    layout->endLayout();
+    // Each line's place as Qt places it: one below the other at whole pixels, with
+    // the font's leading between them.
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal top = -leading;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        QTextLine line = layout->lineAt(i);
+        top = qCeil(top + leading);
+        line.setPosition(QPointF(0, top));
+        top += line.ascent() + line.descent();
+    }
+    return layout;
+}
+
+// Breaking a text into lines is most of the cost of building a page of items:
+// shaping the text comes first, and it is done anew for every width. A page built
+// again (another layout or test type, a session opened, New Session) lays out the
+// same texts in the same fonts at the same widths, and so does a window that
+// returns to a size it had; the lines of the last texts laid out are kept for them.
+// What is kept is what a label would lay out itself, so a label drawn from it
+// draws the same pixels.
+class KeptLines {
+public:
+    std::shared_ptr<const QTextLayout> get(const QString& shown, const QFont& font,
+                                           qreal line_width) {
+        const QString font_key = font.key();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->line_width == line_width && it->text == shown && it->font_key == font_key &&
+                it->font == font) {
+                if (it != kept_.begin()) {  // the most recently used first
+                    Entry entry = std::move(*it);
+                    kept_.erase(it);
+                    kept_.push_front(std::move(entry));
+                }
+                return kept_.front().layout;
+            }
+        }
+        kept_.push_front({shown, font_key, font, line_width, lines_of(shown, font, line_width)});
+        if (kept_.size() > MOST) kept_.pop_back();
+        return kept_.front().layout;
+    }
+
+private:
+    // A page has 18 items; room for their lines at a few widths and font sizes.
+    static constexpr std::size_t MOST = 128;
+
+    struct Entry {
+        QString text;
+        QString font_key;
+        QFont font;
+        qreal line_width;
+        std::shared_ptr<const QTextLayout> layout;
+    };
+    std::deque<Entry> kept_;
+};
+
+KeptLines& kept_lines() {
+    static KeptLines kept;
+    return kept;
 }
 
 }  // namespace
@@ -110,29 +187,7 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
     QString shown = text();
     shown.replace(u'\r', u' ');
     shown.replace(u'\n', QChar::LineSeparator);
-    laid.layout = std::make_unique<QTextLayout>(shown, font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    laid.layout->setTextOption(option);
-    laid.layout->setCacheEnabled(true);
-    const qreal line_width = std::max<qreal>(0, limit);
-    laid.layout->beginLayout();
-    for (QTextLine line = laid.layout->createLine(); line.isValid();
-         line = laid.layout->createLine()) {
-        line.setLineWidth(line_width);
-    }
-    laid.layout->endLayout();
-    // Each line's place as Qt places it: one below the other at whole pixels, with
-    // the font's leading between them.
-    const qreal leading = QFontMetricsF(font()).leading();
-    qreal top = -leading;
-    for (int i = 0; i < laid.layout->lineCount(); ++i) {
-        QTextLine line = laid.layout->lineAt(i);
-        top = qCeil(top + leading);
-        line.setPosition(QPointF(0, top));
-        top += line.ascent() + line.descent();
-    }
+    laid.layout = kept_lines().get(shown, font(), std::max<qreal>(0, limit));
     const Lines lines = lines_within(*laid.layout, -1);
     const QRect rect = QRectF(0, 0, lines.width, lines.height).toAlignedRect();
     laid.bounds = QSize(rect.width(), std::max(rect.height(), metrics.height()));

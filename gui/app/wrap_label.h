@@ -38,7 +38,9 @@ private:
     // text, and the bounds it measures for it.
     struct Laid {
         int max_width = -1;
-        std::unique_ptr<QTextLayout> layout;  // none where Qt's own measuring serves
+        // None where Qt's own measuring serves. Shared with every label that lays
+        // out the same text in the same font at the same width (see laid_out).
+        std::shared_ptr<const QTextLayout> layout;
         QSize bounds;
     };
 

@@ -51,6 +51,32 @@ private slots:
         QCOMPARE(decode_utf8(encode_utf8(round)), round);
     }
 
+    // Runs of ASCII are passed over eight bytes at a time: a bad byte is found at
+    // every place within and after such runs, and a good character there is passed.
+    void the_first_bad_byte_is_found_after_any_run_of_ascii_data() {
+        QTest::addColumn<QByteArray>("inserted");
+        QTest::addColumn<bool>("bad");
+        QTest::newRow("a stray continuation") << QByteArray("\x80") << true;
+        QTest::newRow("a character cut off") << QByteArray("\xE2\x80") << true;
+        QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80") << true;
+        QTest::newRow("e acute") << QByteArray("\xC3\xA9") << false;
+        QTest::newRow("above U+FFFF") << QByteArray("\xF0\x9F\x93\x85") << false;
+    }
+
+    void the_first_bad_byte_is_found_after_any_run_of_ascii() {
+        QFETCH(QByteArray, inserted);
+        QFETCH(bool, bad);
+        for (std::size_t before = 0; before <= 20; ++before) {
+            for (std::size_t after : {0, 1, 7, 8, 9, 17}) {
+                const std::string text = std::string(before, 'a') + inserted.toStdString() +
+                                         std::string(after, 'z') + (bad ? "" : "\xFF");
+                const std::size_t expected = bad ? before : before + inserted.size() + after;
+                QCOMPARE(first_invalid_utf8(text), std::optional<std::size_t>(expected));
+            }
+        }
+        QCOMPARE(first_invalid_utf8(std::string(40, 'a')), std::optional<std::size_t>());
+    }
+
     void trimming_stops_at_the_text() {
         QCOMPARE(trim_whitespace(" \t a b \r\n"), std::string_view("a b"));
         QCOMPARE(trim_whitespace("\u2003\u00e9\u2003"), std::string_view("\u00e9"));

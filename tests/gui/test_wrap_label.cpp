@@ -132,6 +132,55 @@ private slots:
         QCOMPARE(label.grab().toImage(), plain.grab().toImage());
     }
 
+    // Labels of the same text, font and width share their lines (a page built
+    // again lays out what the page before it did). Each still follows its own
+    // changes: a label given a larger font or a new text grows, the one that shared
+    // its lines stays as it was, and each paints what a Qt label paints.
+    void labels_that_share_lines_follow_their_own_changes_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a larger font") << "font";
+        QTest::newRow("another text") << "text";
+        QTest::newRow("another wrap length") << "wrap";
+    }
+
+    void labels_that_share_lines_follow_their_own_changes() {
+        QFETCH(QString, change);
+        const QString item =
+            "3. You are in a busy shop and the assistant speaks to you from behind the "
+            "counter while music plays; you understand what is said.";
+        auto like_qt = [](const WrapLabel& label) {
+            QLabel plain(label.text());
+            plain.setFont(label.font());
+            plain.setTextFormat(Qt::PlainText);
+            plain.setWordWrap(true);
+            plain.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            plain.resize(label.size());
+            return plain.grab().toImage();
+        };
+        WrapLabel first(item, 300);
+        WrapLabel second(item, 300);
+        for (WrapLabel* label : {&first, &second}) {
+            label->setFont(QFont("Segoe UI", 13));
+            label->resize(label->sizeHint());
+        }
+        const QSize before = first.sizeHint();
+        QCOMPARE(second.sizeHint(), before);
+        QCOMPARE(second.grab().toImage(), first.grab().toImage());
+
+        if (change == "font") {
+            second.setFont(QFont("Segoe UI", 24));
+        } else if (change == "text") {
+            second.setText(item + " " + item);
+        } else {
+            second.set_wrap_length(150);
+        }
+        second.resize(second.sizeHint());
+        QVERIFY(second.sizeHint().height() > before.height());
+        QCOMPARE(first.sizeHint(), before);
+        QCOMPARE(first.grab().toImage(), like_qt(first));
+        QCOMPARE(second.grab().toImage(), like_qt(second));
+    }
+
     // Where a label is set up otherwise than the program's labels are, or its text
     // holds what Qt lays out apart, it still paints what Qt's label paints.
     void paints_what_a_qt_label_paints_when_set_up_otherwise_data() {
