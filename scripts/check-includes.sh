@@ -19,7 +19,7 @@ broken=0
 # The start of an include line, up to the quote or bracket before its path.
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
 qt_header='(Qt?[A-Z][A-Za-z0-9]*>|Qt[A-Za-z0-9]*/|q[a-z0-9_]*\.h>)'
-qt_link='(Qt[0-9]*::|find_package[[:space:]]*\([[:space:]]*Qt)'
+qt_link='(Qt[0-9]*::|find_package[ \t]*[(][ \t]*Qt)'
 
 # The C++ sources below the folders named, one a line, sorted.
 sources() {

@@ -68,6 +68,7 @@ caught core/chart/norms_chart.h '#include <QtCore/qglobal.h>' "core/ includes no
 caught core/files/file_io.cpp '#include <qglobal.h>' "core/ includes no Qt header"
 caught core/CMakeLists.txt 'target_link_libraries(orvel_core PUBLIC Qt6::Core)' "core/ links no Qt"
 caught core/CMakeLists.txt 'find_package(Qt6 6.4 REQUIRED COMPONENTS Core)' "core/ links no Qt"
+caught cli/CMakeLists.txt 'find_package (Qt6 6.4 REQUIRED COMPONENTS Core)' "cli/ links no Qt"
 caught core/text/utf8.h '#include "core/questionnaire/constants.h"' "core/text/ includes nothing of core's other folders"
 caught core/text/helvetica_metrics.cpp '#include "../session/session_record.h"' "core/text/ includes nothing of core's other folders"
 caught core/chart/norms_chart.cpp '#include "core/report/report.h"' "no folder of core but core/report/ includes core/report/"
