@@ -30,21 +30,151 @@ std::optional<unsigned> jobs_number(std::string_view text) {
     return value;
 }
 
-}  // namespace
+// A usage error, in the words that follow "orvel-score: " on standard error.
+using UsageError = std::string;
 
-ParsedArguments parse_arguments(const std::vector<std::string>& words, unsigned default_jobs) {
-    Arguments args;
-    args.jobs = default_jobs;
-    bool seen_output = false;
-    bool seen_format = false;
-    bool seen_jobs = false;
+// The options that may be given once at most and have no field of their own that
+// tells whether they were.
+struct Seen {
+    bool output = false;
+    bool format = false;
+    bool jobs = false;
+};
+
+// Whether `word` is a path rather than an option: "-" (standard input, named as a
+// file), an empty word, and a word that does not begin with "-".
+bool is_path(const std::string& word) { return word == "-" || word.empty() || word[0] != '-'; }
+
+// Sets the option without a value that `word` names; false where it names none.
+bool take_flag(const std::string& word, Arguments& args) {
+    if (word == "-h" || word == "--help") {
+        args.help = true;
+    } else if (word == "--version") {
+        args.version = true;
+    } else if (word == "--items") {
+        args.items = true;
+    } else if (word == "--fhir-definitions") {
+        args.fhir_definitions = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// An option that takes a value, as written: -o FILE, -oFILE, --output FILE,
+// --output=FILE ... `name` is its long name, to which the short names and the
+// other spelling lead; `value` is none where the value is the next word.
+struct ValueOption {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+ValueOption split_value_option(const std::string& word) {
+    ValueOption option;
+    if (word.rfind("--", 0) == 0) {
+        const std::size_t equals = word.find('=');
+        option.name = word.substr(0, equals);
+        if (equals != std::string::npos) option.value = word.substr(equals + 1);
+    } else {
+        option.name = word.substr(0, 2);
+        if (word.size() > 2) option.value = word.substr(2);
+    }
+    if (option.name == "-o") option.name = "--output";
+    if (option.name == "-j") option.name = "--jobs";
+    if (option.name == "--pseudonymize") option.name = "--pseudonymise";
+    return option;
+}
+
+bool takes_value(const std::string& name) {
+    return name == "--output" || name == "--format" || name == "--jobs" || name == "--dictionary" ||
+           name == "--pseudonymise";
+}
+
+// A file that orvel-score writes, named with the ending of session files by
+// mistake, would replace a session.
+UsageError session_ending_error(std::string_view whose, const std::string& name,
+                                std::string_view example) {
+    return "the " + std::string(whose) + " file name '" + name +
+           "' ends in .ORV, the ending of session files; choose another name, such as " +
+           std::string(example);
+}
+
+[[nodiscard]] std::optional<UsageError> store_output(const std::string& value, Seen& seen,
+                                                     Arguments& args) {
+    if (seen.output) return "-o is given twice";
+    seen.output = true;
+    if (value.empty()) return "-o needs a file name";
+    if (has_session_ending(value)) return session_ending_error("table's", value, "scores.csv");
+    args.output = value;
+    return std::nullopt;
+}
+
+[[nodiscard]] std::optional<UsageError> store_format(const std::string& value, Seen& seen,
+                                                     Arguments& args) {
+    if (seen.format) return "--format is given twice";
+    seen.format = true;
+    if (value == "csv") {
+        args.format = Format::csv;
+    } else if (value == "jsonl") {
+        args.format = Format::jsonl;
+    } else if (value == "fhir") {
+        args.format = Format::fhir;
+    } else {
+        return "--format must be csv, jsonl or fhir, not '" + value + "'";
+    }
+    return std::nullopt;
+}
+
+[[nodiscard]] std::optional<UsageError> store_dictionary(const std::string& value,
+                                                         Arguments& args) {
+    if (args.dictionary) return "--dictionary is given twice";
+    if (value.empty()) return "--dictionary needs a file name";
+    if (has_session_ending(value)) {
+        return session_ending_error("dictionary's", value, "dictionary.csv");
+    }
+    args.dictionary = value;
+    return std::nullopt;
+}
+
+[[nodiscard]] std::optional<UsageError> store_pseudonym_key(const std::string& value,
+                                                            Arguments& args) {
+    if (args.pseudonym_key) return "--pseudonymise is given twice";
+    if (value.empty()) return "--pseudonymise needs a key file";
+    args.pseudonym_key = value;
+    return std::nullopt;
+}
+
+[[nodiscard]] std::optional<UsageError> store_jobs(const std::string& value, Seen& seen,
+                                                   Arguments& args) {
+    if (seen.jobs) return "--jobs is given twice";
+    seen.jobs = true;
+    const auto jobs = jobs_number(value);
+    if (!jobs) {
+        return "--jobs must be a whole number from 1 to " + std::to_string(MAX_JOBS) + ", not '" +
+               value + "'";
+    }
+    args.jobs = *jobs;
+    return std::nullopt;
+}
+
+// Stores `value` for the option `name`, one of those that takes_value accepts.
+[[nodiscard]] std::optional<UsageError> store_value(const std::string& name,
+                                                    const std::string& value, Seen& seen,
+                                                    Arguments& args) {
+    if (name == "--output") return store_output(value, seen, args);
+    if (name == "--format") return store_format(value, seen, args);
+    if (name == "--dictionary") return store_dictionary(value, args);
+    if (name == "--pseudonymise") return store_pseudonym_key(value, args);
+    return store_jobs(value, seen, args);
+}
+
+// Reads every word into `args`: the options, each checked alone, and the paths.
+[[nodiscard]] std::optional<UsageError> read_words(const std::vector<std::string>& words,
+                                                   Arguments& args, Seen& seen) {
     bool options_end = false;
-
-    auto fail = [](std::string message) { return ParsedArguments{std::nullopt, message}; };
-
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (options_end || word == "-" || word.empty() || word[0] != '-') {
+        if (options_end || is_path(word)) {
             args.paths.push_back(word);
             continue;
         }
@@ -52,131 +182,84 @@ ParsedArguments parse_arguments(const std::vector<std::string>& words, unsigned 
             options_end = true;
             continue;
         }
-        if (word == "-h" || word == "--help") {
-            args.help = true;
-            continue;
+        if (take_flag(word, args)) continue;
+        ValueOption option = split_value_option(word);
+        if (!takes_value(option.name)) return "unknown option '" + word + "'";
+        if (!option.value) {
+            if (i + 1 == words.size()) return "option '" + word + "' needs a value";
+            option.value = words[++i];
         }
-        if (word == "--version") {
-            args.version = true;
-            continue;
-        }
-        if (word == "--items") {
-            args.items = true;
-            continue;
-        }
-        if (word == "--fhir-definitions") {
-            args.fhir_definitions = true;
-            continue;
-        }
-
-        // The options that take a value: -o FILE, -oFILE, --output FILE, --output=FILE ...
-        std::string name;
-        std::optional<std::string> value;
-        if (word.rfind("--", 0) == 0) {
-            const std::size_t equals = word.find('=');
-            name = word.substr(0, equals);
-            if (equals != std::string::npos) value = word.substr(equals + 1);
-        } else {
-            name = word.substr(0, 2);
-            if (word.size() > 2) value = word.substr(2);
-        }
-        if (name == "-o") name = "--output";
-        if (name == "-j") name = "--jobs";
-        if (name == "--pseudonymize") name = "--pseudonymise";
-        if (name != "--output" && name != "--format" && name != "--jobs" &&
-            name != "--dictionary" && name != "--pseudonymise") {
-            return fail("unknown option '" + word + "'");
-        }
-        if (!value) {
-            if (i + 1 == words.size()) return fail("option '" + word + "' needs a value");
-            value = words[++i];
-        }
-
-        if (name == "--output") {
-            if (seen_output) return fail("-o is given twice");
-            seen_output = true;
-            if (value->empty()) return fail("-o needs a file name");
-            // A session file given as the table's name by mistake would be replaced.
-            if (has_session_ending(*value)) {
-                return fail("the table's file name '" + *value +
-                            "' ends in .ORV, the ending of session files; choose another "
-                            "name, such as scores.csv");
-            }
-            args.output = *value;
-        } else if (name == "--format") {
-            if (seen_format) return fail("--format is given twice");
-            seen_format = true;
-            if (*value == "csv") {
-                args.format = Format::csv;
-            } else if (*value == "jsonl") {
-                args.format = Format::jsonl;
-            } else if (*value == "fhir") {
-                args.format = Format::fhir;
-            } else {
-                return fail("--format must be csv, jsonl or fhir, not '" + *value + "'");
-            }
-        } else if (name == "--dictionary") {
-            if (args.dictionary) return fail("--dictionary is given twice");
-            if (value->empty()) return fail("--dictionary needs a file name");
-            if (has_session_ending(*value)) {
-                return fail("the dictionary's file name '" + *value +
-                            "' ends in .ORV, the ending of session files; choose another "
-                            "name, such as dictionary.csv");
-            }
-            args.dictionary = *value;
-        } else if (name == "--pseudonymise") {
-            if (args.pseudonym_key) return fail("--pseudonymise is given twice");
-            if (value->empty()) return fail("--pseudonymise needs a key file");
-            args.pseudonym_key = *value;
-        } else {
-            if (seen_jobs) return fail("--jobs is given twice");
-            seen_jobs = true;
-            const auto jobs = jobs_number(*value);
-            if (!jobs) {
-                return fail("--jobs must be a whole number from 1 to " + std::to_string(MAX_JOBS) +
-                            ", not '" + *value + "'");
-            }
-            args.jobs = *jobs;
-        }
+        if (auto error = store_value(option.name, *option.value, seen, args)) return error;
     }
-    if (args.help || args.version) return {args, {}};
-    if (args.fhir_definitions) {
-        if (!args.paths.empty()) return fail("--fhir-definitions takes no session file or folder");
-        if (seen_format && args.format != Format::fhir) {
-            return fail("--fhir-definitions writes FHIR; it takes no other --format");
-        }
-        if (args.items || args.dictionary || args.pseudonym_key) {
-            return fail("--fhir-definitions takes no --items, --dictionary or --pseudonymise");
-        }
-        return {args, {}};
+    return std::nullopt;
+}
+
+// --fhir-definitions writes the definitions alone.
+[[nodiscard]] std::optional<UsageError> check_fhir_definitions(const Arguments& args,
+                                                               const Seen& seen) {
+    if (!args.paths.empty()) return "--fhir-definitions takes no session file or folder";
+    if (seen.format && args.format != Format::fhir) {
+        return "--fhir-definitions writes FHIR; it takes no other --format";
     }
+    if (args.items || args.dictionary || args.pseudonym_key) {
+        return "--fhir-definitions takes no --items, --dictionary or --pseudonymise";
+    }
+    return std::nullopt;
+}
+
+[[nodiscard]] std::optional<UsageError> check_format_options(const Arguments& args) {
     if (args.format == Format::fhir && (args.items || args.dictionary)) {
-        return fail(std::string(args.items ? "--items" : "--dictionary") +
-                    " is for the csv and jsonl tables; --format fhir holds every answer in "
-                    "its QuestionnaireResponse");
+        return std::string(args.items ? "--items" : "--dictionary") +
+               " is for the csv and jsonl tables; --format fhir holds every answer in "
+               "its QuestionnaireResponse";
     }
+    return std::nullopt;
+}
+
+// The files written, the key and the paths scored are all different files.
+[[nodiscard]] std::optional<UsageError> check_files_apart(const Arguments& args) {
     if (args.dictionary && args.output && same_file_name(*args.dictionary, *args.output)) {
-        return fail("--dictionary and -o name the same file '" + *args.output + "'");
+        return "--dictionary and -o name the same file '" + *args.output + "'";
     }
     // Replacing the key would lose every research id made with it.
     for (const auto& written : {args.output, args.dictionary}) {
         if (written && args.pseudonym_key && same_file_name(*written, *args.pseudonym_key)) {
-            return fail("'" + *written +
-                        "' is the key file of --pseudonymise; the table and "
-                        "the dictionary must go to other files");
+            return "'" + *written +
+                   "' is the key file of --pseudonymise; the table and "
+                   "the dictionary must go to other files";
         }
     }
     if (args.dictionary) {
         for (const std::string& path : args.paths) {
             if (same_file_name(*args.dictionary, path)) {
-                return fail("--dictionary names '" + path + "', which is to be scored");
+                return "--dictionary names '" + path + "', which is to be scored";
             }
         }
     }
+    return std::nullopt;
+}
+
+// The options taken together, once every word is read.
+[[nodiscard]] std::optional<UsageError> check_together(const Arguments& args, const Seen& seen) {
+    if (args.fhir_definitions) return check_fhir_definitions(args, seen);
+    if (auto error = check_format_options(args)) return error;
+    if (auto error = check_files_apart(args)) return error;
     // --dictionary alone writes the dictionary and scores nothing.
     if (args.paths.empty() && !(args.dictionary && !args.output)) {
-        return fail("no session file or folder is named");
+        return "no session file or folder is named";
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<std::string>& words, unsigned default_jobs) {
+    Arguments args;
+    args.jobs = default_jobs;
+    Seen seen;
+    if (auto error = read_words(words, args, seen)) return {std::nullopt, *error};
+    if (args.help || args.version) return {args, {}};
+    if (auto error = check_together(args, seen)) return {std::nullopt, *error};
     return {args, {}};
 }
 

@@ -87,80 +87,97 @@ int print(const std::string& text) {
 // others; bounded, so that memory does not grow with the number of files.
 std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 512 * jobs); }
 
-}  // namespace
+// Each step of the run either lets it go on (none) or ends it with this status.
+using ExitStatus = int;
 
-int main(int argc, char** argv) {
-    // A closed pipe is a failed write, reported as such, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
-    const bool output_open = guard_standard_descriptors();
+// --pseudonymise: reads the key into `key`, which the settings then name.
+[[nodiscard]] std::optional<ExitStatus> read_key(const Arguments& args,
+                                                 std::optional<ResearchKey>& key,
+                                                 ScoreSettings& settings) {
+    if (!args.pseudonym_key) return std::nullopt;
+    std::string error;
+    key = ResearchKey::read(*args.pseudonym_key, error);
+    if (!key) return usage_error(error);
+    settings.key = &*key;
+    return std::nullopt;
+}
 
-    const unsigned default_jobs = cores();
-    const ParsedArguments parsed =
-        parse_arguments(std::vector<std::string>(argv + 1, argv + argc), default_jobs);
-    if (!parsed.arguments) return usage_error(parsed.error);
-    const Arguments& args = *parsed.arguments;
-    if (args.help) return print(help_text(default_jobs));
-    if (args.version) return print("orvel-score " ORVEL_VERSION "\n");
-
-    ScoreSettings settings;
-    settings.format = args.format;
-    settings.columns = table_columns({args.items, args.pseudonym_key.has_value()});
-    std::optional<ResearchKey> key;
-    if (args.pseudonym_key) {
-        std::string error;
-        key = ResearchKey::read(*args.pseudonym_key, error);
-        if (!key) return usage_error(error);
-        settings.key = &*key;
-    }
-    if (args.dictionary) {
-        const std::string reason = write_dictionary(*args.dictionary, settings.columns);
-        if (!reason.empty()) {
-            say("orvel-score: cannot write the dictionary to " + *args.dictionary + ": " + reason +
-                "\n");
-            return EXIT_USAGE_OR_OUTPUT;
-        }
-        if (args.paths.empty() && !args.fhir_definitions) return EXIT_ALL_READ;
-    }
-
-    TableOutput out;
-    if (args.output) {
-        if (const std::string overlap = output_overlaps_inputs(*args.output, args.paths);
-            !overlap.empty()) {
-            say("orvel-score: " + overlap + "; nothing was written\n");
-            return EXIT_USAGE_OR_OUTPUT;
-        }
-        // The signals wait while the file is made and noted, so that none can
-        // end the program with the file made but not yet noted for removal.
-        sigset_t interrupts;
-        sigemptyset(&interrupts);
-        for (const int signal : INTERRUPTS) {
-            sigaddset(&interrupts, signal);
-            std::signal(signal, on_interrupt);
-        }
-        sigset_t before;
-        ::sigprocmask(SIG_BLOCK, &interrupts, &before);
-        const std::string reason = out.open_file(*args.output);
-        if (reason.empty()) unfinished_file = out.temporary_path().c_str();
-        ::sigprocmask(SIG_SETMASK, &before, nullptr);
-        if (!reason.empty()) {
-            say("orvel-score: cannot write the table to " + *args.output + ": " + reason + "\n");
-            return EXIT_USAGE_OR_OUTPUT;
-        }
-    } else {
-        if (!output_open) {
-            say("orvel-score: cannot write the table: standard output is closed\n");
-            return EXIT_USAGE_OR_OUTPUT;
-        }
-        out.use_standard_output();
-    }
-    if (args.fhir_definitions) {
-        const bool written = out.write(fhir_definitions_bundle()) && out.finish();
-        unfinished_file = nullptr;
-        if (written) return EXIT_ALL_READ;
-        out.cancel();
-        say("orvel-score: " + out.failure() + "\n");
+// --dictionary: writes it first; without a PATH it is all that the run does.
+[[nodiscard]] std::optional<ExitStatus> write_dictionary_first(const Arguments& args,
+                                                               const ScoreSettings& settings) {
+    if (!args.dictionary) return std::nullopt;
+    const std::string reason = write_dictionary(*args.dictionary, settings.columns);
+    if (!reason.empty()) {
+        say("orvel-score: cannot write the dictionary to " + *args.dictionary + ": " + reason +
+            "\n");
         return EXIT_USAGE_OR_OUTPUT;
     }
+    if (args.paths.empty() && !args.fhir_definitions) return EXIT_ALL_READ;
+    return std::nullopt;
+}
+
+// -o FILE: starts the unfinished file, which an interrupt removes from then on.
+[[nodiscard]] std::optional<ExitStatus> open_output_file(const Arguments& args, TableOutput& out) {
+    const std::string& path = *args.output;
+    if (const std::string overlap = output_overlaps_inputs(path, args.paths); !overlap.empty()) {
+        say("orvel-score: " + overlap + "; nothing was written\n");
+        return EXIT_USAGE_OR_OUTPUT;
+    }
+    // The signals wait while the file is made and noted, so that none can
+    // end the program with the file made but not yet noted for removal.
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (const int signal : INTERRUPTS) {
+        sigaddset(&interrupts, signal);
+        std::signal(signal, on_interrupt);
+    }
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &interrupts, &before);
+    const std::string reason = out.open_file(path);
+    if (reason.empty()) unfinished_file = out.temporary_path().c_str();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!reason.empty()) {
+        say("orvel-score: cannot write the table to " + path + ": " + reason + "\n");
+        return EXIT_USAGE_OR_OUTPUT;
+    }
+    return std::nullopt;
+}
+
+// Where the table goes: the file of -o, else standard output where it is open.
+[[nodiscard]] std::optional<ExitStatus> open_output(const Arguments& args, bool output_open,
+                                                    TableOutput& out) {
+    if (args.output) return open_output_file(args, out);
+    if (!output_open) {
+        say("orvel-score: cannot write the table: standard output is closed\n");
+        return EXIT_USAGE_OR_OUTPUT;
+    }
+    out.use_standard_output();
+    return std::nullopt;
+}
+
+// The table's last step: a complete table is put in place; one that is not, or
+// that cannot be, is removed. Whether the table was written.
+[[nodiscard]] bool finish_table(bool completed, TableOutput& out) {
+    const bool written = completed && out.finish();
+    unfinished_file = nullptr;
+    if (!written) out.cancel();
+    return written;
+}
+
+ExitStatus table_failed(const TableOutput& out) {
+    say("orvel-score: " + out.failure() + "\n");
+    return EXIT_USAGE_OR_OUTPUT;
+}
+
+// --fhir-definitions: the one Bundle of the definitions.
+ExitStatus write_fhir_definitions(TableOutput& out) {
+    if (finish_table(out.write(fhir_definitions_bundle()), out)) return EXIT_ALL_READ;
+    return table_failed(out);
+}
+
+// Scores every file of the paths into the table, in their order, with the
+// progress line on a terminal and each refused file's line on standard error.
+ExitStatus score_files(const Arguments& args, const ScoreSettings& settings, TableOutput& out) {
     if (args.format == Format::csv) out.write(csv_header(settings.columns));
 
     Progress progress(::isatty(STDERR_FILENO) == 1);
@@ -182,14 +199,38 @@ int main(int argc, char** argv) {
     };
     const bool completed = run_in_order(args.jobs, window_for(args.jobs), steps);
 
-    const bool written = completed && out.finish();
-    unfinished_file = nullptr;
-    if (!written) {
-        out.cancel();
+    if (!finish_table(completed, out)) {
         progress.clear();
-        say("orvel-score: " + out.failure() + "\n");
-        return EXIT_USAGE_OR_OUTPUT;
+        return table_failed(out);
     }
     progress.finish(last);
     return progress.refused() == 0 ? EXIT_ALL_READ : EXIT_SOME_REFUSED;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe is a failed write, reported as such, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool output_open = guard_standard_descriptors();
+
+    const unsigned default_jobs = cores();
+    const ParsedArguments parsed =
+        parse_arguments(std::vector<std::string>(argv + 1, argv + argc), default_jobs);
+    if (!parsed.arguments) return usage_error(parsed.error);
+    const Arguments& args = *parsed.arguments;
+    if (args.help) return print(help_text(default_jobs));
+    if (args.version) return print("orvel-score " ORVEL_VERSION "\n");
+
+    ScoreSettings settings;
+    settings.format = args.format;
+    settings.columns = table_columns({args.items, args.pseudonym_key.has_value()});
+    std::optional<ResearchKey> key;
+    if (const auto status = read_key(args, key, settings)) return *status;
+    if (const auto status = write_dictionary_first(args, settings)) return *status;
+
+    TableOutput out;
+    if (const auto status = open_output(args, output_open, out)) return *status;
+    if (args.fhir_definitions) return write_fhir_definitions(out);
+    return score_files(args, settings, out);
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/report/helvetica_metrics.h"
+#include "core/text/helvetica_metrics.h"
 
 namespace orvel {
 namespace {

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/report/helvetica_metrics.h"
 #include "core/report/report.h"
+#include "core/text/helvetica_metrics.h"
 
 namespace orvel {
 namespace {

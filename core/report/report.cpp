@@ -8,10 +8,10 @@
 #include "core/questionnaire/constants.h"
 #include "core/questionnaire/scoring.h"
 #include "core/report/chart_pdf.h"
-#include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
 #include "core/report/report_fonts.h"
 #include "core/results/results_text.h"
+#include "core/text/helvetica_metrics.h"
 #include "core/text/utf8.h"
 
 namespace orvel {

@@ -14,8 +14,8 @@
 #include "core/chart/norms_chart.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/score_value.h"
-#include "core/report/helvetica_metrics.h"  // to_winansi and the widths
 #include "core/session/session_record.h"
+#include "core/text/helvetica_metrics.h"  // to_winansi and the widths
 
 namespace orvel {
 

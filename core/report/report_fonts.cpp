@@ -1,7 +1,7 @@
 #include "core/report/report_fonts.h"
 
-#include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
+#include "core/text/helvetica_metrics.h"
 #include "core/text/utf8.h"
 
 #ifdef ORVEL_WITH_PDF

@@ -29,6 +29,79 @@ QString splash_text() {
            qtext(APP_PUBLISHER);
 }
 
+// The splash window's border, inside a margin of the window's own colour; returns
+// the row that holds its logo and text.
+QHBoxLayout* add_bordered_row(QWidget* splash) {
+    set_background(splash, QColor("#f7efe3"));
+    auto* outer = new QVBoxLayout(splash);
+    outer->setContentsMargins(15, 15, 15, 15);
+
+    QFrame* bordered = make_bordered_frame();
+    outer->addWidget(bordered);
+    auto* inner_holder = new QVBoxLayout(bordered);
+    inner_holder->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
+    auto* inner = new QWidget;
+    inner_holder->addWidget(inner);
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(0);
+    return row;
+}
+
+// logo.png of the working directory, where there is one.
+void add_logo(QHBoxLayout* row) {
+    QPixmap logo;  // the splash keeps its own copy for as long as it lives
+    if (!logo.load("logo.png") || logo.isNull()) return;
+    auto* image = new QLabel;
+    image->setObjectName("splash_logo");
+    image->setPixmap(logo);
+    row->addWidget(image);
+    row->addSpacing(10);
+}
+
+void add_text(QHBoxLayout* row) {
+    auto* text = new QLabel(splash_text());
+    text->setObjectName("splash_text");
+    QFont font("Segoe UI", 11);
+    font.setBold(true);
+    text->setFont(font);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(text);
+}
+
+// In the middle of the screen of `root`, or of the primary screen.
+void centre_on_screen(QWidget* splash, const QWidget* root) {
+    const QScreen* screen = root->screen() ? root->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        splash->move(screen->geometry().topLeft() +
+                     splash_origin(screen->geometry().size(), splash->size()));
+    }
+}
+
+// Shows the splash window and starts its second, after which `root` is shown.
+// The second counts from the splash window built and placed. Showing it then
+// paints it at once, before the program goes on (Qt does so for splash windows
+// shown before the event loop runs), and that is part of the second. Should the
+// second end while it is still being shown, the splash window leaves the screen
+// at once and is destroyed once its showing has returned.
+void show_for_a_second(QWidget* splash, QWidget* root) {
+    QPointer<QWidget> guard(splash);
+    auto showing = std::make_shared<bool>(true);
+    QTimer::singleShot(SPLASH_MILLISECONDS, root, [guard, root, showing] {
+        if (guard && *showing) {
+            guard->hide();
+            guard->deleteLater();
+        } else {
+            delete guard.data();
+        }
+        root->show();
+        root->raise();
+        root->activateWindow();
+    });
+    splash->show();
+    *showing = false;
+}
+
 }  // namespace
 
 QPoint splash_origin(QSize screen, QSize window) {
@@ -54,63 +127,12 @@ void show_splash(QWidget* root) {
 
     auto* splash = new QWidget(root, Qt::Window | Qt::FramelessWindowHint | Qt::SplashScreen);
     splash->setObjectName("splash");
-    set_background(splash, QColor("#f7efe3"));
-    auto* outer = new QVBoxLayout(splash);
-    outer->setContentsMargins(15, 15, 15, 15);
-
-    QFrame* bordered = make_bordered_frame();
-    outer->addWidget(bordered);
-    auto* inner_holder = new QVBoxLayout(bordered);
-    inner_holder->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside
-    auto* inner = new QWidget;
-    inner_holder->addWidget(inner);
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(0);
-
-    QPixmap logo;  // the splash keeps its own copy for as long as it lives
-    if (logo.load("logo.png") && !logo.isNull()) {
-        auto* image = new QLabel;
-        image->setObjectName("splash_logo");
-        image->setPixmap(logo);
-        row->addWidget(image);
-        row->addSpacing(10);
-    }
-    auto* text = new QLabel(splash_text());
-    text->setObjectName("splash_text");
-    QFont font("Segoe UI", 11);
-    font.setBold(true);
-    text->setFont(font);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(text);
-
+    QHBoxLayout* row = add_bordered_row(splash);
+    add_logo(row);
+    add_text(row);
     splash->adjustSize();
-    const QScreen* screen = root->screen() ? root->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        splash->move(screen->geometry().topLeft() +
-                     splash_origin(screen->geometry().size(), splash->size()));
-    }
-
-    // The second counts from the splash window built and placed. Showing it then
-    // paints it at once, before the program goes on (Qt does so for splash windows
-    // shown before the event loop runs), and that is part of the second. Should the
-    // second end while it is still being shown, the splash window leaves the screen
-    // at once and is destroyed once its showing has returned.
-    QPointer<QWidget> guard(splash);
-    auto showing = std::make_shared<bool>(true);
-    QTimer::singleShot(SPLASH_MILLISECONDS, root, [guard, root, showing] {
-        if (guard && *showing) {
-            guard->hide();
-            guard->deleteLater();
-        } else {
-            delete guard.data();
-        }
-        root->show();
-        root->raise();
-        root->activateWindow();
-    });
-    splash->show();
-    *showing = false;
+    centre_on_screen(splash, root);
+    show_for_a_second(splash, root);
 }
 
 }  // namespace orvel

@@ -197,46 +197,44 @@ QWidget* make_block(std::initializer_list<QLabel*> lines, bool stack_from_top) {
     return block;
 }
 
-}  // namespace
+// The three value lines and, below them, how many answers each score rests on.
+QWidget* build_value_lines(OrvelApp& app) {
+    app.lbl_unaided_val =
+        make_value_line(INITIAL_UNAIDED_VALUE_TEXT, app.font_label, "lbl_unaided_val");
+    app.lbl_aided_val = make_value_line(INITIAL_AIDED_VALUE_TEXT, app.font_label, "lbl_aided_val");
+    app.lbl_benefit_val =
+        make_value_line(INITIAL_BENEFIT_VALUE_TEXT, app.font_label, "lbl_benefit_val");
+    // Shown from the first computation on.
+    app.lbl_answered = make_value_line("", app.font_small, "lbl_answered");
+    app.lbl_answered->setContentsMargins(0, 4, 0, 0);
+    app.lbl_answered->hide();
+    return make_block(
+        {app.lbl_unaided_val, app.lbl_aided_val, app.lbl_benefit_val, app.lbl_answered}, false);
+}
 
-void OrvelApp::_build_results_tab() {
-    const PageCard page = make_page_card(tab_results, bg_color);
-    results_card = page.card;
-    results_card->setObjectName("results_card");
-    QGridLayout* grid = page.grid;
-
-    add_page_header(grid, logo_img, 0, 2);
-
-    add_page_title(grid, font_title, "Global Score-Frequency of Problems", "results_title", 2);
-
-    lbl_unaided_val = make_value_line(INITIAL_UNAIDED_VALUE_TEXT, font_label, "lbl_unaided_val");
-    lbl_aided_val = make_value_line(INITIAL_AIDED_VALUE_TEXT, font_label, "lbl_aided_val");
-    lbl_benefit_val = make_value_line(INITIAL_BENEFIT_VALUE_TEXT, font_label, "lbl_benefit_val");
-    // How many answers each score rests on; shown from the first computation on.
-    lbl_answered = make_value_line("", font_small, "lbl_answered");
-    lbl_answered->setContentsMargins(0, 4, 0, 0);
-    lbl_answered->hide();
-    QWidget* values =
-        make_block({lbl_unaided_val, lbl_aided_val, lbl_benefit_val, lbl_answered}, false);
-    grid_place(grid, values, 2, 0, pad(20, 5, 20, 10), sticky::West, 1, 2);
-
-    lbl_unaided_interp = make_interpretation_line(INITIAL_UNAIDED_INTERPRETATION_TEXT, font_small,
-                                                  "lbl_unaided_interp");
-    lbl_aided_interp =
-        make_interpretation_line(INITIAL_AIDED_INTERPRETATION_TEXT, font_small, "lbl_aided_interp");
-    lbl_benefit_interp = make_interpretation_line(INITIAL_BENEFIT_INTERPRETATION_TEXT, font_small,
-                                                  "lbl_benefit_interp");
+// The interpretation lines, the chart of the scores against the norms below them,
+// and the citation note.
+QWidget* build_interpretation_cell(OrvelApp& app) {
+    app.lbl_unaided_interp = make_interpretation_line(INITIAL_UNAIDED_INTERPRETATION_TEXT,
+                                                      app.font_small, "lbl_unaided_interp");
+    app.lbl_aided_interp = make_interpretation_line(INITIAL_AIDED_INTERPRETATION_TEXT,
+                                                    app.font_small, "lbl_aided_interp");
+    app.lbl_benefit_interp = make_interpretation_line(INITIAL_BENEFIT_INTERPRETATION_TEXT,
+                                                      app.font_small, "lbl_benefit_interp");
     QWidget* interpretation =
-        make_block({lbl_unaided_interp, lbl_aided_interp, lbl_benefit_interp}, true);
+        make_block({app.lbl_unaided_interp, app.lbl_aided_interp, app.lbl_benefit_interp}, true);
     auto* cell = new QWidget;
     cell->setObjectName("interpretation_cell");
-    results_chart = new NormsChartView;
-    results_chart->setObjectName("results_chart");
-    font_small.apply(results_chart);
-    new InterpretationCellLayout(cell, interpretation, results_chart, make_citation_note());
-    grid->addWidget(cell, 3, 0, 1, 2);
+    app.results_chart = new NormsChartView;
+    app.results_chart->setObjectName("results_chart");
+    app.font_small.apply(app.results_chart);
+    new InterpretationCellLayout(cell, interpretation, app.results_chart, make_citation_note());
+    return cell;
+}
 
-    // Built left to right; they read "Save As...", "Save", "Save as PDF...".
+// The save commands, for as long as `context` lives. Built left to right; they
+// read "Save As...", "Save", "Save as PDF...".
+QWidget* build_save_buttons(OrvelApp& app, QObject* context) {
     auto* buttons = new QWidget;
     set_background(buttons, Qt::white);
     auto* row = new QHBoxLayout(buttons);
@@ -253,11 +251,27 @@ void OrvelApp::_build_results_tab() {
         auto* button = new QPushButton(command.text);
         button->setObjectName(command.name);
         button->setAutoDefault(false);
-        QObject::connect(button, &QPushButton::clicked, results_card,
-                         [this, run = command.command] { (this->*run)(); });
+        QObject::connect(button, &QPushButton::clicked, context,
+                         [&app, run = command.command] { (app.*run)(); });
         box_place(row, button, pad(5, 0, 5, 0));
     }
-    grid_place(grid, buttons, 4, 0, pad(20, 0, 20, 15), sticky::East, 1, 2);
+    return buttons;
+}
+
+}  // namespace
+
+void OrvelApp::_build_results_tab() {
+    const PageCard page = make_page_card(tab_results, bg_color);
+    results_card = page.card;
+    results_card->setObjectName("results_card");
+    QGridLayout* grid = page.grid;
+
+    add_page_header(grid, logo_img, 0, 2);
+    add_page_title(grid, font_title, "Global Score-Frequency of Problems", "results_title", 2);
+    grid_place(grid, build_value_lines(*this), 2, 0, pad(20, 5, 20, 10), sticky::West, 1, 2);
+    grid->addWidget(build_interpretation_cell(*this), 3, 0, 1, 2);
+    grid_place(grid, build_save_buttons(*this, results_card), 4, 0, pad(20, 0, 20, 15),
+               sticky::East, 1, 2);
 
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(3, 1);

@@ -8,10 +8,10 @@
 
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/scoring.h"
-#include "core/report/helvetica_metrics.h"
 #include "core/report/pdf_writer.h"
 #include "core/report/report.h"
 #include "core/report/report_fonts.h"
+#include "core/text/helvetica_metrics.h"
 #include "support/expected_results_texts.h"
 #include "support/report_fixtures.h"
 

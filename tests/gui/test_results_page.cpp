@@ -134,6 +134,26 @@ private:
     AppFixture& f_;
 };
 
+// The complete example: a session in Form A, one item per page, test type "both",
+// the first three items of each column answered (unaided 91.0%, aided 12.7%), and
+// the Results tab entered.
+class CompleteExample {
+public:
+    static Answers unaided() { return first_items({"G", "C", "A"}); }
+    static Answers aided() { return first_items({"A", "E", "F"}); }
+
+    CompleteExample() {
+        f.choose("A", "paged", "both");
+        app.responses_unaided = unaided();
+        app.responses_aided = aided();
+        page.enter();
+    }
+
+    AppFixture f;
+    Page page{f};
+    OrvelApp& app{f.app()};
+};
+
 // The Results tab of a session with both columns answered, in a window of this
 // size with the fonts it sets, and a logo of this height above the page (none for 0).
 class ShownResults {
@@ -277,7 +297,7 @@ private slots:
             << answers_scoring({75, 50, 1}) << Answers(18, "") << "unaided"
             << QStringList{"Unaided Global: 42.0%", "", "", better_than("Unaided", "91.2"), "", ""};
         QTest::newRow("complete example")
-            << first_items({"G", "C", "A"}) << first_items({"A", "E", "F"}) << "both"
+            << CompleteExample::unaided() << CompleteExample::aided() << "both"
             << QStringList{"Unaided Global: 91.0%",
                            "Aided Global: 12.7%",
                            "Global Benefit (Unaided " + DASH + " Aided): 78.3%",
@@ -350,13 +370,9 @@ private slots:
     }
 
     void lines_come_back_in_order_when_the_test_type_returns_to_both() {
-        AppFixture f;
-        Page page(f);
-        OrvelApp& app = f.app();
-        f.choose("A", "paged", "both");
-        app.responses_unaided = first_items({"G", "C", "A"});
-        app.responses_aided = first_items({"A", "E", "F"});
-        page.enter();
+        CompleteExample session;
+        OrvelApp& app = session.app;
+        Page& page = session.page;
         const QStringList both_texts = page.texts();
 
         app.var_test_type.set("unaided");
@@ -383,13 +399,9 @@ private slots:
     // An interpretation line never keeps the percentile of a score that no longer
     // exists.
     void sentences_of_missing_scores_are_replaced() {
-        AppFixture f;
-        Page page(f);
-        OrvelApp& app = f.app();
-        f.choose("A", "paged", "both");
-        app.responses_unaided = first_items({"G", "C", "A"});
-        app.responses_aided = first_items({"A", "E", "F"});
-        page.enter();
+        CompleteExample session;
+        OrvelApp& app = session.app;
+        Page& page = session.page;
         QCOMPARE(app.lbl_benefit_interp->text(), improvement("95"));
 
         app.responses_aided = Answers(18, "");
@@ -397,7 +409,7 @@ private slots:
         QCOMPARE(app.lbl_aided_interp->text(), NO_AIDED);
         QCOMPARE(app.lbl_benefit_interp->text(), NO_BENEFIT);
 
-        app.responses_aided = first_items({"A", "E", "F"});
+        app.responses_aided = CompleteExample::aided();
         page.enter();
         app.responses_unaided = Answers(18, "");
         page.enter();
@@ -504,8 +516,8 @@ private slots:
         QVERIFY(!chart->isVisible());  // nothing computed yet
 
         f.choose("A", "paged", "both");
-        app.responses_unaided = first_items({"G", "C", "A"});
-        app.responses_aided = first_items({"A", "E", "F"});
+        app.responses_unaided = CompleteExample::unaided();
+        app.responses_aided = CompleteExample::aided();
         page.enter();
         QVERIFY(chart->isVisible());
         QCOMPARE(columns_of(chart->chart()), (QStringList{"unaided", "aided", "benefit"}));
@@ -522,7 +534,7 @@ private slots:
         QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
 
         app.var_test_type.set("unaided");
-        app.responses_aided = first_items({"A", "E", "F"});
+        app.responses_aided = CompleteExample::aided();
         page.enter();
         QCOMPARE(columns_of(chart->chart()), QStringList{"unaided"});
         QVERIFY(!spoken(chart, QAccessible::Description).contains("Aided"));
@@ -541,13 +553,8 @@ private slots:
 
     // The view paints the patient's marker where the chart puts it.
     void chart_paints_each_marker_in_place() {
-        AppFixture f;
-        Page page(f);
-        f.choose("A", "paged", "both");
-        f.app().responses_unaided = first_items({"G", "C", "A"});
-        f.app().responses_aided = first_items({"A", "E", "F"});
-        page.enter();
-        NormsChartView* chart = f.app().results_chart;
+        CompleteExample session;
+        NormsChartView* chart = session.app.results_chart;
         const QImage image = chart->grab().toImage();
         const qreal ratio = image.devicePixelRatio();
         for (const ChartRow& row : chart->chart().rows) {

@@ -1,4 +1,4 @@
-#include "core/report/helvetica_metrics.h"
+#include "core/text/helvetica_metrics.h"
 
 #include <array>
 #include <optional>
