@@ -3,7 +3,7 @@
 // under gui/:
 //   app/orvel_app.cpp              constructor, tab dispatch
 //   app/font_scaling.cpp           on_resize, _apply_resize
-//   app/tooltip.cpp                the Patient tab's tooltip, _on_notebook_hover
+//   app/tab_tooltip.cpp            the Patient tab's tooltip, _on_notebook_hover
 //   pages/patient_page.cpp         the Patient page
 //   pages/date_of_birth.cpp        date-of-birth check, date picker
 //   pages/items_tab.cpp            Items tab rebuild, one-item-per-page page
