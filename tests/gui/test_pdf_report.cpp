@@ -780,7 +780,9 @@ private slots:
         // tables would take 90 KB and more, and a whole font megabytes.
         QVERIFY2(QFileInfo(path).size() < 80 * 1024,
                  qPrintable(QString::number(QFileInfo(path).size())));
+#ifdef ORVEL_HAVE_POPPLER
         QVERIFY(every_character_inked(path, 0));
+#endif
     }
 
     // What no installed font can draw, and the scripts whose letters must be joined or
@@ -799,7 +801,9 @@ private slots:
                  "Name: Zo\u00eb Nguy\u1ec5n " + r + " " + r.repeated(4));
         QCOMPARE(find_line(pages, "Clinician:").second.text,
                  "Clinician: Dr. " + r.repeated(4) + " " + r.repeated(4));
+#ifdef ORVEL_HAVE_POPPLER
         QVERIFY(every_character_inked(path, 0));
+#endif
     }
 
     // A name longer than the PDF library draws in one string (65,535 bytes), from an
