@@ -68,6 +68,12 @@ struct SessionRecord;
 // Which of the two answer arrays.
 enum class AnswerColumn { unaided, aided };
 
+// The notebook's four tabs, in their order on the tab strip.
+enum class Tab { patient, items, results, open };
+
+// The position of `tab` on the tab strip, as QTabWidget counts them.
+constexpr int tab_index(Tab tab) { return static_cast<int>(tab); }
+
 class OrvelApp {
 public:
     // `dialogs` shows every message box and file dialog; without one the program

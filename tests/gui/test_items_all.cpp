@@ -39,15 +39,15 @@ void quiet_popups(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 void enter_items(AppFixture& f) {
-    f.select_tab(0);
-    f.select_tab(1);
+    f.select_tab(Tab::patient);
+    f.select_tab(Tab::items);
     settle();
 }
 
 // Enters Results from the Patient tab, so that the tab dispatch runs.
 void enter_results(AppFixture& f) {
-    f.select_tab(0);
-    f.select_tab(2);
+    f.select_tab(Tab::patient);
+    f.select_tab(Tab::results);
 }
 
 // A deliberate pick: open the list, move to the letter, press Return.
@@ -162,7 +162,7 @@ private slots:
         pick(letter_box(f, "aided", 17), 0);
         QCOMPARE(letter_box(f, "aided", 17)->view()->font(), f.app().font_label.font());
 
-        f.select_tab(2);
+        f.select_tab(Tab::results);
         QCOMPARE(f.app().responses_unaided, answers({{0, "E"}, {3, "D"}, {5, "C"}}));
         QCOMPARE(f.app().responses_aided, answers({{17, "A"}}));
         QVERIFY(f.app().global_unaided.has_value());
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(f.app().responses_aided, aided);
 
         if (leave == "open") {
-            f.select_tab(3);
+            f.select_tab(Tab::open);
         } else if (leave == "save") {
             QTemporaryDir dir;
             const SessionRead read = save_as_and_read(f, dir.filePath("s.ORV"));
@@ -297,7 +297,7 @@ private slots:
         Answers unaided = answers({{1, "G"}, {4, "C"}});
         Answers aided = answers({{0, "D"}, {17, "E"}});
         if (change == "arrays") {
-            f.select_tab(0);
+            f.select_tab(Tab::patient);
             f.app().responses_unaided = unaided;
             f.app().responses_aided = aided;
         } else if (change == "paged") {
@@ -403,11 +403,11 @@ private slots:
         box->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(view->verticalScrollBar()->value() > 0);
 
-        f.select_tab(0);
+        f.select_tab(Tab::patient);
         f.root().resize(1200, 650);
         QTRY_COMPARE(f.root().width(), 1200);
         f.find<QWidget>("first_name_entry")->setFocus();
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         settle();
 
         QCOMPARE(canvas(f), view);  // the same page, shown again
