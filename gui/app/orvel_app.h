@@ -6,7 +6,8 @@
 //   app/tab_tooltip.cpp            the Patient tab's tooltip, _on_notebook_hover
 //   pages/patient_page.cpp         the Patient page
 //   pages/date_of_birth.cpp        date-of-birth check, date picker
-//   pages/items_paged.cpp          Items tab rebuild, one-item-per-page page
+//   pages/items_tab.cpp            Items tab rebuild, the one place answers are stored
+//   pages/items_paged.cpp          one-item-per-page page
 //   pages/items_all.cpp            all-items page
 //   pages/results_page.cpp         Results page, update_results
 //   session/session_commands.cpp   session record, Save, Save As
