@@ -327,8 +327,9 @@ private:
     void _start_picker_holders(const CivilDate& start);
 
     // ---- Items pages -----------------------------------------------------------
-    // What the all-items page keeps for the next entry; present while it is built.
-    QPointer<QObject> all_items_page_;
+    // The parts of the all-items page that the next entry updates (AllItemsPageParts
+    // of items_all.cpp); present while the page is built.
+    QPointer<QObject> all_items_parts_;
 
     // Entry `index` of an answer array, or "" past its end.
     static const std::string& _answer_at(const Answers& answers, std::size_t index);
@@ -352,8 +353,8 @@ private:
     // made to show what a page built now would show: the arrays, the current form's
     // texts, at the item last shown. Returns whether there was such a page; where
     // there was none the tab is built anew.
-    bool _show_again_items_all();
-    bool _show_again_items_paged();
+    bool _reuse_built_items_all();
+    bool _reuse_built_items_paged();
     // Starts the short timer that fits the question label to its card.
     void _fit_question_soon();
 

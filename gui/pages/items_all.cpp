@@ -61,12 +61,13 @@ void set_item_wrap(WrapLabel* label, int wrap_length) {
     label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
 }
 
-// What the all-items page keeps so that the Items tab can show it again on the
-// next entry instead of building it anew, for as long as the test type asks for
-// the same columns. A child of the page, so that it goes with it.
-class AllItemsPage : public QObject {
+// The parts of the all-items page that the next entry to the Items tab updates,
+// so that it shows the page again instead of building it anew, for as long as the
+// test type asks for the same columns. A child of the page, so that it goes with
+// it.
+class AllItemsPageParts : public QObject {
 public:
-    AllItemsPage(QWidget* page, bool both_columns, int wrap)
+    AllItemsPageParts(QWidget* page, bool both_columns, int wrap)
         : QObject(page), both(both_columns), wrap_length(wrap) {}
 
     const bool both;  // the aided column is shown
@@ -305,7 +306,7 @@ void OrvelApp::show_items_all() {
     const bool both = test_type == TestType::both;
 
     const PageCard page = make_inset_card(bg_color, 20);
-    auto* kept = new AllItemsPage(page.outer, both, item_wrap_length(root));
+    auto* parts = new AllItemsPageParts(page.outer, both, item_wrap_length(root));
     QGridLayout* grid = page.grid;
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(3, 1);
@@ -316,29 +317,29 @@ void OrvelApp::show_items_all() {
     grid_place(grid, headings, 2, 0, pad(0, 5, 0, 5), sticky::EastWest);
     QScrollArea* canvas = build_canvas();
     grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
-    kept->canvas = canvas;
-    all_items_page_ = kept;
+    parts->canvas = canvas;
+    all_items_parts_ = parts;
 
     QWidget* body = build_list_body();
     all_unaided_vars.clear();
     all_aided_vars.clear();
     for (std::size_t i = 0; i < current_questions.size(); ++i) {
-        kept->labels.push_back(_build_all_items_row(body, i, kept->wrap_length, both));
+        parts->labels.push_back(_build_all_items_row(body, i, parts->wrap_length, both));
     }
     chain_letter_boxes(body);
     canvas->setWidget(body);  // at its natural size, which the size rule keeps
     line_up_headings(headings, body);
     keep_body_fitted(canvas, body);
     keep_focus_in_view(canvas);
-    scroll_by_wheel(page.outer, canvas, root, kept->wheel);
+    scroll_by_wheel(page.outer, canvas, root, parts->wheel);
 
     tab_items->layout()->addWidget(page.outer);
 }
 
-bool OrvelApp::_show_again_items_all() {
-    auto* kept = dynamic_cast<AllItemsPage*>(all_items_page_.data());
-    if (kept == nullptr || kept->both != (test_type == TestType::both) ||
-        kept->labels.size() != current_questions.size()) {
+bool OrvelApp::_reuse_built_items_all() {
+    auto* parts = dynamic_cast<AllItemsPageParts*>(all_items_parts_.data());
+    if (parts == nullptr || parts->both != (test_type == TestType::both) ||
+        parts->labels.size() != current_questions.size()) {
         return false;
     }
     mode = Layout::all;
@@ -347,13 +348,13 @@ bool OrvelApp::_show_again_items_all() {
     // form's texts, the arrays' answers, scrolled to the top, and no box holding the
     // keyboard focus (switching to the tab hands it the box it had last).
     const int wrap_length = item_wrap_length(root);
-    if (kept->wrap_length != wrap_length) {
-        kept->wrap_length = wrap_length;
-        for (WrapLabel* label : kept->labels) set_item_wrap(label, wrap_length);
+    if (parts->wrap_length != wrap_length) {
+        parts->wrap_length = wrap_length;
+        for (WrapLabel* label : parts->labels) set_item_wrap(label, wrap_length);
     }
-    for (std::size_t i = 0; i < kept->labels.size(); ++i) {
-        kept->labels[i]->setText(item_text(current_questions, i));
-        for (QComboBox* box : kept->labels[i]->parentWidget()->findChildren<QComboBox*>()) {
+    for (std::size_t i = 0; i < parts->labels.size(); ++i) {
+        parts->labels[i]->setText(item_text(current_questions, i));
+        for (QComboBox* box : parts->labels[i]->parentWidget()->findChildren<QComboBox*>()) {
             box->setAccessibleDescription(qtext(current_questions[i]));
         }
     }
@@ -365,15 +366,15 @@ bool OrvelApp::_show_again_items_all() {
         }
     };
     show_answers(all_unaided_vars, responses_unaided);
-    if (kept->both) show_answers(all_aided_vars, responses_aided);
+    if (parts->both) show_answers(all_aided_vars, responses_aided);
 
     if (QWidget* focus = QApplication::focusWidget();
-        focus != nullptr && kept->canvas->isAncestorOf(focus)) {
+        focus != nullptr && parts->canvas->isAncestorOf(focus)) {
         focus->clearFocus();
     }
-    kept->canvas->verticalScrollBar()->setValue(0);
-    kept->canvas->horizontalScrollBar()->setValue(0);
-    kept->wheel.reset();
+    parts->canvas->verticalScrollBar()->setValue(0);
+    parts->canvas->horizontalScrollBar()->setValue(0);
+    parts->wheel.reset();
     return true;
 }
 
@@ -424,12 +425,12 @@ WrapLabel* OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int 
 // It goes by the columns the page shows, so that a page without an aided column
 // never writes the aided array.
 void OrvelApp::_copy_all_page_answers_to_arrays() {
-    auto* kept = dynamic_cast<AllItemsPage*>(all_items_page_.data());
-    if (kept == nullptr) return;  // no all-items page is built
+    auto* parts = dynamic_cast<AllItemsPageParts*>(all_items_parts_.data());
+    if (parts == nullptr) return;  // no all-items page is built
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
         _store_answer(AnswerColumn::unaided, i, utf8(all_unaided_vars[i]->get()));
     }
-    if (kept->both) {
+    if (parts->both) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
             _store_answer(AnswerColumn::aided, i, utf8(all_aided_vars[i]->get()));
         }

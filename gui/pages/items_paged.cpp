@@ -159,7 +159,7 @@ void OrvelApp::show_items_paged() {
     _fit_question_soon();
 }
 
-bool OrvelApp::_show_again_items_paged() {
+bool OrvelApp::_reuse_built_items_paged() {
     const bool both = test_type == TestType::both;
     if (!paged_card || !q_label || aided_radios.empty() == both) return false;
     mode = Layout::paged;

@@ -54,7 +54,7 @@ void OrvelApp::refresh_items_content() {
     // The page already in the tab serves when it has the layout and the columns
     // chosen now; it is shown with the arrays, as a page built now would be.
     const bool all = layout_for_code(utf8(layout)) == Layout::all;
-    if (all ? _show_again_items_all() : _show_again_items_paged()) return;
+    if (all ? _reuse_built_items_all() : _reuse_built_items_paged()) return;
     _clear_items_tab();
     if (all) {
         show_items_all();
