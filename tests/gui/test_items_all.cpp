@@ -63,6 +63,19 @@ void pick(QComboBox* box, int position) {
 
 QScrollArea* canvas(AppFixture& f) { return f.find<QScrollArea>("all_items_canvas"); }
 
+// A data table of the two forms with each test type: the columns `form` and
+// `test_type`, as their holders take them.
+void every_form_and_test_type() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("test_type");
+    for (const char* form : {"A", "B"}) {
+        for (const char* test_type : {"both", "unaided"}) {
+            const QString name = QString("Form %1, %2").arg(form, test_type);
+            QTest::newRow(qPrintable(name)) << QString(form) << QString(test_type);
+        }
+    }
+}
+
 }  // namespace
 
 class ItemsAllTest : public QObject {
@@ -72,14 +85,7 @@ private slots:
     void initTestCase() { default_handler = qInstallMessageHandler(quiet_popups); }
     void cleanupTestCase() { qInstallMessageHandler(default_handler); }
 
-    void page_layout_data() {
-        QTest::addColumn<QString>("test_type");
-        QTest::addColumn<QString>("form");
-        QTest::newRow("both, Form A") << "both"
-                                      << "A";
-        QTest::newRow("unaided, Form B") << "unaided"
-                                         << "B";
-    }
+    void page_layout_data() { every_form_and_test_type(); }
 
     void page_layout() {
         QFETCH(QString, test_type);
@@ -346,16 +352,8 @@ private slots:
     // A change of form between entries shows the other form's texts over the
     // answers kept by position; a change of the test type adds or takes away the
     // aided column and its heading, and the aided column shows the aided array.
-    void each_entry_shows_the_choices_as_they_are_data() {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<QString>("test_type");
-        QTest::newRow("Form B") << "B"
-                                << "both";
-        QTest::newRow("unaided only") << "A"
-                                      << "unaided";
-        QTest::newRow("Form B, unaided only") << "B"
-                                              << "unaided";
-    }
+    // From Form A with both columns to each form and test type, and back to both.
+    void each_entry_shows_the_choices_as_they_are_data() { every_form_and_test_type(); }
 
     void each_entry_shows_the_choices_as_they_are() {
         QFETCH(QString, form);
