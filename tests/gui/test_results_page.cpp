@@ -103,7 +103,7 @@ public:
 
     // Enters the Results tab as a user would, from another tab.
     void enter() {
-        if (f_.app().notebook->currentIndex() == 2) f_.select_tab(Tab::patient);
+        if (f_.current_tab() == Tab::results) f_.select_tab(Tab::patient);
         f_.select_tab(Tab::results);
         settle();
     }

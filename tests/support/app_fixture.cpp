@@ -48,6 +48,8 @@ QStringList AppFixture::checked_radios() {
 
 void AppFixture::select_tab(Tab tab) { app_->notebook->setCurrentIndex(tab_index(tab)); }
 
+Tab AppFixture::current_tab() const { return static_cast<Tab>(app_->notebook->currentIndex()); }
+
 void AppFixture::choose(const QString& form, const QString& layout, const QString& test_type) {
     app_->var_form.set(form);
     app_->var_layout.set(layout);

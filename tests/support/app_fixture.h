@@ -36,6 +36,8 @@ public:
 
     // Selects `tab` as a user would (runs the tab dispatch).
     void select_tab(Tab tab);
+    // The tab shown.
+    Tab current_tab() const;
 
     // Sets the three choices through their holders.
     void choose(const QString& form, const QString& layout, const QString& test_type);
