@@ -18,9 +18,9 @@ std::string dictionary_csv(const std::vector<Column>& columns) {
 
 std::string write_dictionary(const std::string& path, const std::vector<Column>& columns) {
     AtomicFileWriter file;
-    std::string reason = file.open(path);
-    if (reason.empty()) reason = file.write(dictionary_csv(columns));
-    if (reason.empty()) reason = file.commit();
+    std::string reason = file.open(path).reason();
+    if (reason.empty()) reason = file.write(dictionary_csv(columns)).reason();
+    if (reason.empty()) reason = file.commit().reason();
     return reason;
 }
 

@@ -36,7 +36,7 @@ void say(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
 std::string TableOutput::open_file(const std::string& path) {
     name_ = path;
     to_file_ = true;
-    return file_.open(path);
+    return file_.open(path).reason();
 }
 
 void TableOutput::use_standard_output() {
@@ -55,7 +55,7 @@ bool TableOutput::flush() {
     if (!failure_.empty()) return false;
     if (buffer_.empty()) return true;
     if (to_file_) {
-        const std::string reason = file_.write(buffer_);
+        const std::string reason = file_.write(buffer_).reason();
         if (!reason.empty()) return fail(reason);
     } else if (const int error = write_all(STDOUT_FILENO, buffer_)) {
         return fail(std::strerror(error));
@@ -73,7 +73,7 @@ bool TableOutput::write(std::string_view bytes) {
 bool TableOutput::finish() {
     if (!flush()) return false;
     if (to_file_) {
-        const std::string reason = file_.commit();
+        const std::string reason = file_.commit().reason();
         if (!reason.empty()) return fail(reason);
     }
     return true;

@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     if (dark_desktop) {
         root.move(40, 30);
         app.var_layout.set("all");
-        app.notebook->setCurrentIndex(1);
+        app.notebook->setCurrentIndex(orvel::tab_index(orvel::Tab::items));
         settle(600);
         const QString path = folder.filePath("dark-desktop.png");
         if (!root.screen()->grabWindow(0).save(path)) return 1;
@@ -86,13 +86,13 @@ int main(int argc, char* argv[]) {
     }
 
     bool ok = save(root, folder, "patient");
-    app.notebook->setCurrentIndex(1);
+    app.notebook->setCurrentIndex(orvel::tab_index(orvel::Tab::items));
     ok = save(root, folder, "items-one-per-page") && ok;
-    app.notebook->setCurrentIndex(0);
+    app.notebook->setCurrentIndex(orvel::tab_index(orvel::Tab::patient));
     app.var_layout.set("all");
-    app.notebook->setCurrentIndex(1);
+    app.notebook->setCurrentIndex(orvel::tab_index(orvel::Tab::items));
     ok = save(root, folder, "items-all") && ok;
-    app.notebook->setCurrentIndex(2);
+    app.notebook->setCurrentIndex(orvel::tab_index(orvel::Tab::results));
     ok = save(root, folder, "results") && ok;
     // The Results page again on a full-HD screen, where the fonts have grown.
     root.resize(1920, 1080);
@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
     root.resize(950, 650);
     settle();
     app.save_as_pdf();
-    app.notebook->setCurrentIndex(3);
+    app.notebook->setCurrentIndex(orvel::tab_index(orvel::Tab::open));
     ok = save(root, folder, "open") && ok;
     return ok ? 0 : 1;
 }

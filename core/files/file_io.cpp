@@ -349,25 +349,29 @@ void AtomicFileWriter::cancel() {
     temporary_.clear();
 }
 
-std::string AtomicFileWriter::fail(int error, std::string reason) {
+WriteResult AtomicFileWriter::fail(int error, std::string reason) {
     cancel();
     error_ = error;
     reason_ = reason.empty() ? system_reason(error) : std::move(reason);
-    return reason_;
+    return WriteResult::failure(reason_);
 }
 
 // Whether what stands at the target now may be replaced: nothing, or an ordinary
-// file that the user may write. Empty, or the reason why not.
-std::string AtomicFileWriter::check_target() const {
+// file that the user may write. Success, or the reason why not.
+WriteResult AtomicFileWriter::check_target() const {
     struct stat info {};
     if (::lstat(target_.c_str(), &info) != 0) return {};
-    if (!S_ISREG(info.st_mode))
-        return not_replaceable_reason(info.st_mode, target_ != given_, target_);
-    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return system_reason(errno);
+    if (!S_ISREG(info.st_mode)) {
+        return WriteResult::failure(
+            not_replaceable_reason(info.st_mode, target_ != given_, target_));
+    }
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        return WriteResult::failure(system_reason(errno));
+    }
     return {};
 }
 
-std::string AtomicFileWriter::open(const std::string& path) {
+WriteResult AtomicFileWriter::open(const std::string& path) {
     cancel();
     error_ = 0;
     reason_.clear();
@@ -408,18 +412,20 @@ std::string AtomicFileWriter::open(const std::string& path) {
     return {};
 }
 
-std::string AtomicFileWriter::write(std::string_view bytes) {
-    if (fd_ < 0) return error_ != 0 ? reason_ : system_reason(EBADF);
+WriteResult AtomicFileWriter::write(std::string_view bytes) {
+    if (fd_ < 0) return WriteResult::failure(error_ != 0 ? reason_ : system_reason(EBADF));
     if (const int error = write_all(fd_, bytes)) return fail(error);
     return {};
 }
 
-std::string AtomicFileWriter::commit() {
-    if (fd_ < 0) return error_ != 0 ? reason_ : system_reason(EBADF);
+WriteResult AtomicFileWriter::commit() {
+    if (fd_ < 0) return WriteResult::failure(error_ != 0 ? reason_ : system_reason(EBADF));
     // On the disk before it takes the earlier file's place.
     if (::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
     // Something else may have taken the target's name while the file was written.
-    if (std::string reason = check_target(); !reason.empty()) return fail(EINVAL, reason);
+    if (const WriteResult target = check_target(); target.failed()) {
+        return fail(EINVAL, target.reason());
+    }
     // The lock stays with the second descriptor until the rename is done, so that
     // another save's clean-up never takes this file for a leftover.
     Descriptor locked(::dup(fd_));
@@ -436,12 +442,10 @@ std::string AtomicFileWriter::commit() {
     return {};
 }
 
-std::string write_file_atomically(const std::string& path, std::string_view bytes) {
+WriteResult write_file_atomically(const std::string& path, std::string_view bytes) {
     AtomicFileWriter writer;
-    std::string reason = writer.open(path);
-    if (!reason.empty()) return reason;
-    reason = writer.write(bytes);
-    if (!reason.empty()) return reason;
+    if (WriteResult opened = writer.open(path); opened.failed()) return opened;
+    if (WriteResult written = writer.write(bytes); written.failed()) return written;
     return writer.commit();
 }
 

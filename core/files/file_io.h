@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/write_result.h"
+
 namespace orvel {
 
 struct FileRead {
@@ -55,8 +57,8 @@ std::string save_target_path(const std::string& path);
 // belongs to; each successful commit removes such leftovers of the same target
 // that belong to this user and that no running save holds.
 //
-// Every step returns the reason for a failure, or an empty string. After a failure
-// the writer is closed and every later step returns that reason again.
+// Every step returns whether it succeeded, or why it failed. After a failure the
+// writer is closed and every later step fails again for that reason.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -65,11 +67,11 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Creates the new file for `path`.
-    std::string open(const std::string& path);
-    std::string write(std::string_view bytes);
+    WriteResult open(const std::string& path);
+    WriteResult write(std::string_view bytes);
     // Syncs the new file, renames it over the target, syncs the folder and removes
     // earlier leftovers of the same target.
-    std::string commit();
+    WriteResult commit();
     // Removes the new file; the target is left as it was.
     void cancel();
 
@@ -80,8 +82,8 @@ public:
     const std::string& temporary_path() const { return temporary_; }
 
 private:
-    std::string fail(int error, std::string reason = {});
-    std::string check_target() const;
+    WriteResult fail(int error, std::string reason = {});
+    WriteResult check_target() const;
 
     std::string given_;
     std::string target_;
@@ -101,7 +103,7 @@ private:
 std::string temporary_name(const std::string& leaf, const std::string& random);
 
 // Writes `bytes` with an AtomicFileWriter: in one piece, and refused where the
-// writer refuses. Returns the reason for a failure, or an empty string.
-std::string write_file_atomically(const std::string& path, std::string_view bytes);
+// writer refuses.
+WriteResult write_file_atomically(const std::string& path, std::string_view bytes);
 
 }  // namespace orvel

@@ -74,13 +74,14 @@ void OrvelApp::_build_notebook() {
         notebook->addTab(tab, text);
         return tab;
     };
+    // In the order of Tab.
     tab_patient = add_tab("tab_patient", "Patient");
     tab_items = add_tab("tab_items", "Items");
     tab_results = add_tab("tab_results", "Results");
     tab_load = add_tab("tab_load", "Open");
     auto* items_layout = new QVBoxLayout(tab_items);  // the Items pages are built into it
     items_layout->setContentsMargins(0, 0, 0, 0);
-    notebook->setCurrentIndex(0);
+    notebook->setCurrentIndex(tab_index(Tab::patient));
     // The wheel never changes the tab: a turn meant to scroll a page must not run
     // the tab dispatch. Over the tab strip it scrolls the all-items page, where one
     // is built (its wheel rule sees every wheel event first), and nothing else.
@@ -102,8 +103,8 @@ OrvelApp::~OrvelApp() {
 }
 
 void OrvelApp::on_tab_changed() {
-    switch (notebook->currentIndex()) {
-        case 1:
+    switch (static_cast<Tab>(notebook->currentIndex())) {
+        case Tab::items:
             if (var_form.get().isEmpty() || var_layout.get().isEmpty() ||
                 var_test_type.get().isEmpty()) {
                 _clear_items_tab();
@@ -111,12 +112,13 @@ void OrvelApp::on_tab_changed() {
                 refresh_items_content();
             }
             break;
-        case 2:
+        case Tab::results:
             if (mode == Layout::all) _copy_all_page_answers_to_arrays();
             update_results();
             break;
-        default:
-            break;
+        case Tab::patient:
+        case Tab::open:
+            break;  // entering them runs nothing
     }
 }
 

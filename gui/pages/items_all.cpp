@@ -1,39 +1,29 @@
-// The all-items page: every item of the current form on one scrolling page.
-#include <QAbstractItemView>
+// The all-items page: every item of the current form on one scrolling page. Its
+// letter boxes are in letter_box.cpp, its wheel in wheel_scroll.cpp.
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWidget>
-#include <QtMath>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include "core/questionnaire/constants.h"
-#include "gui/app/answer_keys.h"
 #include "gui/app/event_hook.h"
 #include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
 #include "gui/app/page_card.h"
 #include "gui/app/qt_text.h"
-#include "gui/app/spoken_combo.h"
 #include "gui/app/wrap_label.h"
+#include "gui/pages/letter_box.h"
+#include "gui/pages/wheel_scroll.h"
 
 namespace orvel {
 namespace {
@@ -41,8 +31,6 @@ namespace {
 constexpr int ITEM_WRAP_FLOOR = 650;
 constexpr int ITEM_LEAST_WIDTH = 300;  // an item column narrower than this scrolls sideways
 constexpr const char* FULL_WIDTH_PROPERTY = "orvelFullWidth";
-constexpr int WHEEL_NOTCH = 120;
-constexpr int UNITS_PER_VIEW = 10;  // one scroll unit is a tenth of the visible height
 constexpr int ROW_SPACE = 18;       // above and below each row of the list
 constexpr int BOX_SPACE_LEFT = 20;  // beside each letter box in its row
 constexpr int BOX_SPACE_RIGHT = 10;
@@ -56,32 +44,6 @@ QLabel* label_in(NamedFont& font, const QString& text) {
 // Item labels wrap at 70% of the window's width, never below the floor.
 int item_wrap_length(const QWidget* window) {
     return std::max(ITEM_WRAP_FLOOR, window->width() * 7 / 10);
-}
-
-// Whole scroll units for each wheel turn: -delta / 120, truncated toward zero. A
-// smooth wheel or a touchpad sends deltas smaller than a notch; what a turn leaves
-// over is carried to the next turn in the same direction, so that three turns of
-// 40 scroll one unit. A notched wheel (multiples of 120) scrolls -delta / 120.
-class WheelUnits {
-public:
-    int take(int delta) {
-        if ((delta > 0 && rest_ < 0) || (delta < 0 && rest_ > 0)) rest_ = 0;  // turned back
-        rest_ += delta;
-        const int notches = rest_ / WHEEL_NOTCH;  // truncated toward zero
-        rest_ -= notches * WHEEL_NOTCH;
-        return -notches;
-    }
-
-    void reset() { rest_ = 0; }
-
-private:
-    int rest_ = 0;
-};
-
-void scroll_by_units(QScrollArea* canvas, int units) {
-    if (units == 0) return;
-    QScrollBar* bar = canvas->verticalScrollBar();
-    bar->setValue(bar->value() + units * canvas->viewport()->height() / UNITS_PER_VIEW);
 }
 
 // The text of the item label of item `index`: its number, a full stop and the item.
@@ -99,12 +61,13 @@ void set_item_wrap(WrapLabel* label, int wrap_length) {
     label->setProperty(FULL_WIDTH_PROPERTY, wrap_length);
 }
 
-// What the all-items page keeps so that the Items tab can show it again on the
-// next entry instead of building it anew, for as long as the test type asks for
-// the same columns. A child of the page, so that it goes with it.
-class AllItemsPage : public QObject {
+// The parts of the all-items page that the next entry to the Items tab updates,
+// so that it shows the page again instead of building it anew, for as long as the
+// test type asks for the same columns. A child of the page, so that it goes with
+// it.
+class AllItemsPageParts : public QObject {
 public:
-    AllItemsPage(QWidget* page, bool both_columns, int wrap)
+    AllItemsPageParts(QWidget* page, bool both_columns, int wrap)
         : QObject(page), both(both_columns), wrap_length(wrap) {}
 
     const bool both;  // the aided column is shown
@@ -113,235 +76,6 @@ public:
     std::vector<WrapLabel*> labels;  // in item order
     WheelUnits wheel;                // what the wheel rule carries over between turns
 };
-
-// The drop-down list of a letter box shows each letter with its meaning
-// ("A  Always (99%)"), the meanings in one column; the box itself and its entries
-// hold the letter alone.
-class AnswerListDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QString letter = item.text;
-        item.text.clear();
-        const QWidget* view = item.widget;
-        QStyle* style = view != nullptr ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);  // the highlight
-
-        const bool selected = (item.state & QStyle::State_Selected) != 0;
-        painter->save();
-        painter->setFont(item.font);
-        painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect text = item.rect.adjusted(SIDE_SPACE, 0, -SIDE_SPACE, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, letter);
-        painter->drawText(text.adjusted(letter_column(item.fontMetrics), 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter, meaning(index));
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QFontMetrics& metrics = item.fontMetrics;
-        return {2 * SIDE_SPACE + letter_column(metrics) + metrics.horizontalAdvance(meaning(index)),
-                metrics.height() + 2 * LINE_SPACE};
-    }
-
-private:
-    static constexpr int SIDE_SPACE = 6;
-    static constexpr int LINE_SPACE = 4;
-
-    static QString meaning(const QModelIndex& index) {
-        if (index.row() < 0 || index.row() >= ANSWER_STEPS) return {};
-        return qtext(OPTION_TEXTS_PAGED[static_cast<std::size_t>(index.row())]);
-    }
-
-    // The widest letter and two blanks.
-    static int letter_column(const QFontMetrics& metrics) {
-        int widest = 0;
-        for (std::string_view letter : LETTERS) {
-            widest = std::max(widest, metrics.horizontalAdvance(qtext(letter)));
-        }
-        return widest + metrics.horizontalAdvance("  ");
-    }
-};
-
-// A read-only combo box for one answer letter, showing and setting `holder`.
-//
-// QComboBox builds its popup list (nine widgets) on its first font change; with 36
-// boxes on the page that made up two thirds of the page's widgets. This box builds
-// the list when it first opens and measures itself, four characters wide, until
-// then.
-//
-// The keyboard changes an answer only as the clinician means it: a letter A to G
-// answers and moves on to the next box in reading order; Delete or Backspace
-// clears the answer; Alt+Down, F4 or Space open the list to pick from. Up and Down
-// move to the box above or below; Page Up, Page Down, Home and End scroll the
-// page. A plain combo box would step its answer with these six keys, and search
-// its list for other letters and digits and pick what it found: here no other key
-// changes an answer.
-class LetterBox : public QComboBox {
-public:
-    static constexpr int WIDTH_IN_CHARACTERS = 4;
-    static constexpr int FOCUS_FRAME = 2;  // pixels
-
-    LetterBox(NamedFont& font, Bound<QString>& holder) : font_(font), holder_(&holder) {
-        setEditable(false);
-        setMinimumContentsLength(WIDTH_IN_CHARACTERS);
-    }
-
-    // Where focus goes once a letter is typed here; none after the last box.
-    void set_next(QWidget* next) { next_ = next; }
-    // The boxes of the same column in the rows above and below; none at the ends.
-    void set_above(QWidget* above) { above_ = above; }
-    void set_below(QWidget* below) { below_ = below; }
-
-    void showPopup() override {
-        QAbstractItemView* list = view();
-        if (!list_ready_) {
-            font_.apply(list);
-            list->setItemDelegate(new AnswerListDelegate(list));
-            list_ready_ = true;
-        }
-        // As wide as the longest line, at the font of the moment.
-        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
-        QComboBox::showPopup();
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics = fontMetrics();
-        int width = WIDTH_IN_CHARACTERS * metrics.horizontalAdvance(QLatin1Char('X'));
-        if (!placeholderText().isEmpty()) {
-            width = std::max(width, metrics.boundingRect(placeholderText()).width());
-        }
-        const QSize text(width, std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    // The box with the keyboard focus shows it plainly, however the focus came
-    // there (the style's own mark is faint, and shows only after Tab).
-    void paintEvent(QPaintEvent* event) override {
-        QComboBox::paintEvent(event);
-        if (!hasFocus()) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), FOCUS_FRAME));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
-    }
-
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange && findChild<QAbstractItemView*>() == nullptr) {
-            QWidget::changeEvent(event);  // no list yet to follow the font
-            updateGeometry();
-            return;
-        }
-        QComboBox::changeEvent(event);
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool plain = is_plain_key(*event) && holder_;
-        const int key = event->key();
-        const Qt::KeyboardModifiers modifiers =
-            event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
-        if (const std::optional<std::size_t> answer = answer_position(*event); answer && holder_) {
-            holder_->set(qtext(LETTERS[*answer]));
-            if (next_) next_->setFocus(Qt::TabFocusReason);
-        } else if (plain && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
-            holder_->set(QString());
-        } else if (opens_list(key, modifiers)) {
-            showPopup();
-        } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            QWidget* neighbour = key == Qt::Key_Up ? above_.data() : below_.data();
-            if (neighbour != nullptr && modifiers == Qt::NoModifier) {
-                neighbour->setFocus(Qt::OtherFocusReason);
-            }
-        } else if (!scroll_page(key)) {
-            // No other key reaches the combo box: it would step or search its answer.
-            event->ignore();
-            return;
-        }
-        event->accept();
-    }
-
-private:
-    // Qt's keys for opening a combo box's list.
-    static bool opens_list(int key, Qt::KeyboardModifiers modifiers) {
-        if (key == Qt::Key_Down) return modifiers == Qt::AltModifier;
-        return (key == Qt::Key_F4 || key == Qt::Key_Space) && modifiers == Qt::NoModifier;
-    }
-
-    // Page Up and Page Down scroll the page by its visible height, Home and End to
-    // its top and its bottom; the focus stays. Whether the key was one of them.
-    bool scroll_page(int key) {
-        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
-        if (key == Qt::Key_PageUp) action = QAbstractSlider::SliderPageStepSub;
-        if (key == Qt::Key_PageDown) action = QAbstractSlider::SliderPageStepAdd;
-        if (key == Qt::Key_Home) action = QAbstractSlider::SliderToMinimum;
-        if (key == Qt::Key_End) action = QAbstractSlider::SliderToMaximum;
-        if (action == QAbstractSlider::SliderNoAction) return false;
-        QWidget* area = parentWidget();
-        while (area != nullptr && qobject_cast<QScrollArea*>(area) == nullptr) {
-            area = area->parentWidget();
-        }
-        if (area != nullptr)
-            static_cast<QScrollArea*>(area)->verticalScrollBar()->triggerAction(action);
-        return true;
-    }
-
-    NamedFont& font_;
-    QPointer<Bound<QString>> holder_;
-    QPointer<QWidget> next_;
-    QPointer<QWidget> above_;
-    QPointer<QWidget> below_;
-    bool list_ready_ = false;
-};
-
-// A read-only box holding the seven letters, showing and setting `holder`. Each
-// entry is spoken with its meaning ("G, Never (1%)"), an empty box as "No answer";
-// the box by its item and column followed by its answer, and its item's text as
-// its description.
-QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
-                            const QString& accessible_name, NamedFont& font) {
-    auto* box = new LetterBox(font, holder);
-    box->setObjectName(name);
-    box->setProperty(SPOKEN_EMPTY_VALUE, "No answer");
-    box->setAccessibleName(accessible_name);
-    auto* entries = static_cast<QStandardItemModel*>(box->model());  // a combo box's own model
-    for (const auto& [letter, meaning] : OPTION_TEXTS_TABLE) {
-        auto* entry = new QStandardItem(qtext(letter));
-        entry->setData(qtext(letter) + ", " + qtext(meaning), SPOKEN_TEXT_ROLE);
-        entries->appendRow(entry);
-    }
-    font.apply(box);
-    bind_combo(holder, box);
-    return box;
-}
-
-// Typing a letter in a box moves on to the next box in reading order: unaided 1,
-// aided 1, unaided 2, ...; Up and Down move within the box's column.
-void chain_letter_boxes(QWidget* body) {
-    LetterBox* previous = nullptr;
-    std::map<QString, LetterBox*> last_in_column;  // by the column's name
-    for (QComboBox* box : body->findChildren<QComboBox*>()) {
-        auto* letter_box = dynamic_cast<LetterBox*>(box);
-        if (letter_box == nullptr) continue;
-        if (previous != nullptr) previous->set_next(letter_box);
-        previous = letter_box;
-        LetterBox*& above = last_in_column[box->objectName().section('_', 0, 0)];
-        if (above != nullptr) {
-            above->set_below(letter_box);
-            letter_box->set_above(above);
-        }
-        above = letter_box;
-    }
-}
 
 // Gives every item label of the list body the same width: its wrap length, or less
 // where the view is narrower than the rows need, down to a readable least width.
@@ -565,27 +299,6 @@ void keep_focus_in_view(QScrollArea* canvas) {
     });
 }
 
-// The wheel scrolls the canvas wherever it is turned in `window`, for as long as
-// `page` exists: the rule is a child of the page and goes with it. The event is
-// consumed so that no widget under the pointer acts on it as well: a letter box
-// must never change its answer by the wheel. Other windows (the file dialogs, the
-// date picker) keep their wheel.
-void scroll_by_wheel(QWidget* page, QScrollArea* canvas, const QWidget* window, WheelUnits& units) {
-    QPointer<QScrollArea> scrolled = canvas;
-    auto _on_mousewheel = [scrolled, &units](QWheelEvent* wheel) {
-        if (scrolled) scroll_by_units(scrolled, units.take(wheel->angleDelta().y()));
-        wheel->accept();
-    };
-    auto* wheel_rule =
-        new EventHook(page, [window, _on_mousewheel](QObject* target, QEvent* event) {
-            if (event->type() != QEvent::Wheel || !target->isWidgetType()) return false;
-            if (static_cast<QWidget*>(target)->window() != window) return false;
-            _on_mousewheel(static_cast<QWheelEvent*>(event));
-            return true;
-        });
-    qApp->installEventFilter(wheel_rule);
-}
-
 }  // namespace
 
 void OrvelApp::show_items_all() {
@@ -593,7 +306,7 @@ void OrvelApp::show_items_all() {
     const bool both = test_type == TestType::both;
 
     const PageCard page = make_inset_card(bg_color, 20);
-    auto* kept = new AllItemsPage(page.outer, both, item_wrap_length(root));
+    auto* parts = new AllItemsPageParts(page.outer, both, item_wrap_length(root));
     QGridLayout* grid = page.grid;
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(3, 1);
@@ -604,29 +317,29 @@ void OrvelApp::show_items_all() {
     grid_place(grid, headings, 2, 0, pad(0, 5, 0, 5), sticky::EastWest);
     QScrollArea* canvas = build_canvas();
     grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
-    kept->canvas = canvas;
-    all_items_page_ = kept;
+    parts->canvas = canvas;
+    all_items_parts_ = parts;
 
     QWidget* body = build_list_body();
     all_unaided_vars.clear();
     all_aided_vars.clear();
     for (std::size_t i = 0; i < current_questions.size(); ++i) {
-        kept->labels.push_back(_build_all_items_row(body, i, kept->wrap_length, both));
+        parts->labels.push_back(_build_all_items_row(body, i, parts->wrap_length, both));
     }
     chain_letter_boxes(body);
     canvas->setWidget(body);  // at its natural size, which the size rule keeps
     line_up_headings(headings, body);
     keep_body_fitted(canvas, body);
     keep_focus_in_view(canvas);
-    scroll_by_wheel(page.outer, canvas, root, kept->wheel);
+    scroll_by_wheel(page.outer, canvas, root, parts->wheel);
 
     tab_items->layout()->addWidget(page.outer);
 }
 
-bool OrvelApp::_show_again_items_all() {
-    auto* kept = dynamic_cast<AllItemsPage*>(all_items_page_.data());
-    if (kept == nullptr || kept->both != (test_type == TestType::both) ||
-        kept->labels.size() != current_questions.size()) {
+bool OrvelApp::_reuse_built_items_all() {
+    auto* parts = dynamic_cast<AllItemsPageParts*>(all_items_parts_.data());
+    if (parts == nullptr || parts->both != (test_type == TestType::both) ||
+        parts->labels.size() != current_questions.size()) {
         return false;
     }
     mode = Layout::all;
@@ -635,13 +348,13 @@ bool OrvelApp::_show_again_items_all() {
     // form's texts, the arrays' answers, scrolled to the top, and no box holding the
     // keyboard focus (switching to the tab hands it the box it had last).
     const int wrap_length = item_wrap_length(root);
-    if (kept->wrap_length != wrap_length) {
-        kept->wrap_length = wrap_length;
-        for (WrapLabel* label : kept->labels) set_item_wrap(label, wrap_length);
+    if (parts->wrap_length != wrap_length) {
+        parts->wrap_length = wrap_length;
+        for (WrapLabel* label : parts->labels) set_item_wrap(label, wrap_length);
     }
-    for (std::size_t i = 0; i < kept->labels.size(); ++i) {
-        kept->labels[i]->setText(item_text(current_questions, i));
-        for (QComboBox* box : kept->labels[i]->parentWidget()->findChildren<QComboBox*>()) {
+    for (std::size_t i = 0; i < parts->labels.size(); ++i) {
+        parts->labels[i]->setText(item_text(current_questions, i));
+        for (QComboBox* box : parts->labels[i]->parentWidget()->findChildren<QComboBox*>()) {
             box->setAccessibleDescription(qtext(current_questions[i]));
         }
     }
@@ -653,15 +366,15 @@ bool OrvelApp::_show_again_items_all() {
         }
     };
     show_answers(all_unaided_vars, responses_unaided);
-    if (kept->both) show_answers(all_aided_vars, responses_aided);
+    if (parts->both) show_answers(all_aided_vars, responses_aided);
 
     if (QWidget* focus = QApplication::focusWidget();
-        focus != nullptr && kept->canvas->isAncestorOf(focus)) {
+        focus != nullptr && parts->canvas->isAncestorOf(focus)) {
         focus->clearFocus();
     }
-    kept->canvas->verticalScrollBar()->setValue(0);
-    kept->canvas->horizontalScrollBar()->setValue(0);
-    kept->wheel.reset();
+    parts->canvas->verticalScrollBar()->setValue(0);
+    parts->canvas->horizontalScrollBar()->setValue(0);
+    parts->wheel.reset();
     return true;
 }
 
@@ -712,12 +425,12 @@ WrapLabel* OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int 
 // It goes by the columns the page shows, so that a page without an aided column
 // never writes the aided array.
 void OrvelApp::_copy_all_page_answers_to_arrays() {
-    auto* kept = dynamic_cast<AllItemsPage*>(all_items_page_.data());
-    if (kept == nullptr) return;  // no all-items page is built
+    auto* parts = dynamic_cast<AllItemsPageParts*>(all_items_parts_.data());
+    if (parts == nullptr) return;  // no all-items page is built
     for (std::size_t i = 0; i < all_unaided_vars.size(); ++i) {
         _store_answer(AnswerColumn::unaided, i, utf8(all_unaided_vars[i]->get()));
     }
-    if (kept->both) {
+    if (parts->both) {
         for (std::size_t i = 0; i < all_aided_vars.size(); ++i) {
             _store_answer(AnswerColumn::aided, i, utf8(all_aided_vars[i]->get()));
         }

@@ -16,8 +16,8 @@ QString proposed_file_name(const QString& last_name, const QString& fallback) {
     return name;
 }
 
-QString write_atomically(const QString& path, const std::string& bytes) {
-    return qtext(write_file_atomically(QFile::encodeName(path).toStdString(), bytes));
+WriteResult write_atomically(const QString& path, const std::string& bytes) {
+    return write_file_atomically(QFile::encodeName(path).toStdString(), bytes);
 }
 
 QByteArray content_digest(std::string_view bytes) {

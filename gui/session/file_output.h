@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/write_result.h"
 #include "core/session/session_record.h"
 
 namespace orvel {
@@ -18,9 +19,8 @@ namespace orvel {
 // blank turned into "_". A last name of blanks alone gives an empty name.
 QString proposed_file_name(const QString& last_name, const QString& fallback);
 
-// Writes `bytes` to `path` atomically (core/files/file_io.h). Returns the reason
-// for a failure, or an empty string.
-QString write_atomically(const QString& path, const std::string& bytes);
+// Writes `bytes` to `path` atomically (core/files/file_io.h).
+WriteResult write_atomically(const QString& path, const std::string& bytes);
 
 // What the file at `path` holds, read and checked as Open reads a session.
 struct FileContent {

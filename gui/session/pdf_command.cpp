@@ -45,16 +45,16 @@ void OrvelApp::save_as_pdf() {
     const SessionRecord record = _collect_state();
     const Report report = lay_out_report(record, current_questions);
 
-    QString failure;
+    WriteResult written;
     try {
-        failure = write_atomically(path, report_pdf(report));
+        written = write_atomically(path, report_pdf(report));
     } catch (const PdfError& error) {
-        failure = qtext(error.what());
+        written = WriteResult::failure(error.what());
     } catch (const std::bad_alloc&) {
-        failure = "There is not enough memory to write the PDF.";
+        written = WriteResult::failure("There is not enough memory to write the PDF.");
     }
-    if (!failure.isEmpty()) {
-        dialogs().error("Error", "Could not save PDF:\n" + failure);
+    if (written.failed()) {
+        dialogs().error("Error", "Could not save PDF:\n" + qtext(written.reason()));
         return;
     }
     dialogs().info("Saved", "PDF saved:\n" + path);

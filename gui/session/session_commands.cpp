@@ -60,12 +60,12 @@ bool OrvelApp::_write_state_to_path(const QString& path) {
     // leaving a session): the scores written always match the answers written.
     _bring_scores_up_to_date();
     const std::string text = session_text(_collect_state());
-    const QString failure = write_atomically(path, text);
-    if (!failure.isEmpty()) {
+    const WriteResult written = write_atomically(path, text);
+    if (written.failed()) {
         // Nothing was written: the file the session is in step with stays as it
         // was, and any other file Save would now write is behind the session.
         _update_unsaved_changes();
-        dialogs().error("Error", "Could not save file:\n" + failure);
+        dialogs().error("Error", "Could not save file:\n" + qtext(written.reason()));
         return false;
     }
     _remember_content(path, text);

@@ -192,7 +192,7 @@ private slots:
 
     void writes_a_new_file_and_leaves_nothing_else() {
         const QString path = dir_->filePath("new.ORV");
-        QCOMPARE(write_file_atomically(local(path), "abc"), std::string());
+        QCOMPARE(write_file_atomically(local(path), "abc").reason(), std::string());
         QCOMPARE(slurp(path), std::string("abc"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.ORV"});
     }
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(
             QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(real, link));
-        QCOMPARE(write_file_atomically(local(link), "new"), std::string());
+        QCOMPARE(write_file_atomically(local(link), "new").reason(), std::string());
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(slurp(real), std::string("new"));
         struct stat info {};
@@ -217,7 +217,7 @@ private slots:
     void replaces_a_file_with_the_longest_name() {
         const QString path = dir_->filePath(QString(255 - 4, 'n') + ".ORV");
         put(path, "old");
-        QCOMPARE(write_file_atomically(local(path), "new"), std::string());
+        QCOMPARE(write_file_atomically(local(path), "new").reason(), std::string());
         QCOMPARE(slurp(path), std::string("new"));
     }
 
@@ -228,15 +228,32 @@ private slots:
         {
             FileSizeLimit limit(4);
             QVERIFY(limit.ok());
-            reason = write_file_atomically(local(path), "a longer session text");
+            reason = write_file_atomically(local(path), "a longer session text").reason();
         }
         QCOMPARE(reason, std::string("File too large"));
         QCOMPARE(slurp(path), std::string("earlier"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.ORV"});
     }
 
+    // Each step says by itself whether it succeeded, as the callers ask it; a
+    // failure says why.
+    void a_result_tells_success_from_failure() {
+        const WriteResult saved = write_file_atomically(local(dir_->filePath("s.ORV")), "x");
+        QVERIFY(saved.ok());
+        QVERIFY(!saved.failed());
+        const WriteResult refused = write_file_atomically(local(dir_->filePath("none/s.ORV")), "x");
+        QVERIFY(refused.failed());
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.reason(), std::string("No such file or directory"));
+        AtomicFileWriter writer;
+        QVERIFY(writer.open(local(dir_->filePath("none/s.ORV"))).failed());
+        QVERIFY(writer.write("x").failed());  // a closed writer fails every step
+        QVERIFY(writer.commit().failed());
+        QCOMPARE(slurp(dir_->filePath("s.ORV")), std::string("x"));
+    }
+
     void reports_a_missing_folder() {
-        QCOMPARE(write_file_atomically(local(dir_->filePath("none/s.ORV")), "x"),
+        QCOMPARE(write_file_atomically(local(dir_->filePath("none/s.ORV")), "x").reason(),
                  std::string("No such file or directory"));
     }
 
@@ -264,14 +281,14 @@ private slots:
                 return step + ": \"" + got + "\" does not say \"" + part + "\"";
             };
             std::string first =
-                lacks("the file", write_file_atomically(local(path), "new"), wanted);
+                lacks("the file", write_file_atomically(local(path), "new").reason(), wanted);
             if (first.empty() && !pipe) {
                 AtomicFileWriter writer;
-                first = lacks("the writer", writer.open(local(path)), "Save As");
+                first = lacks("the writer", writer.open(local(path)).reason(), "Save As");
             }
             if (!first.empty()) return first;
             return lacks("a new file beside it",
-                         write_file_atomically(local(folder + "/other.ORV"), "x"),
+                         write_file_atomically(local(folder + "/other.ORV"), "x").reason(),
                          "allows no new files");
         });
         writable_again(folder);
@@ -288,7 +305,8 @@ private slots:
         if (geteuid() != 0) QSKIP("needs root, to save as a user who may not enter the folder");
         QCOMPARE(chmod(local(dir_->path()).c_str(), 0700), 0);
         const std::string failed = as_unprivileged_user([&] {
-            return unless("saving", write_file_atomically(local(dir_->filePath("s.ORV")), "x"),
+            return unless("saving",
+                          write_file_atomically(local(dir_->filePath("s.ORV")), "x").reason(),
                           "Permission denied");
         });
         QVERIFY2(failed.empty(), failed.c_str());
@@ -338,10 +356,10 @@ private slots:
         for (const bool whole : {true, false}) {
             std::string got;
             if (whole) {
-                got = write_file_atomically(local(path), "a session");
+                got = write_file_atomically(local(path), "a session").reason();
             } else {
                 AtomicFileWriter writer;
-                got = writer.open(local(path));
+                got = writer.open(local(path)).reason();
                 QVERIFY(!writer.is_open());
             }
             QVERIFY2(got.find(reason.toStdString()) != std::string::npos, got.c_str());
@@ -378,11 +396,11 @@ private slots:
         put(path, "earlier");
         QCOMPARE(chmod(local(path).c_str(), mode_t(mode)), 0);
         const std::string failed = as_unprivileged_user([&] {
-            const std::string first =
-                unless("saving", write_file_atomically(local(path), "new"), "Permission denied");
+            const std::string first = unless(
+                "saving", write_file_atomically(local(path), "new").reason(), "Permission denied");
             if (!first.empty()) return first;
             AtomicFileWriter writer;
-            return unless("the writer", writer.open(local(path)), "Permission denied");
+            return unless("the writer", writer.open(local(path)).reason(), "Permission denied");
         });
         QVERIFY2(failed.empty(), failed.c_str());
         QCOMPARE(slurp(path), std::string("earlier"));
@@ -414,7 +432,7 @@ private slots:
             }
             umask(mode_t(mask));
             const std::string saved =
-                unless("saving", write_file_atomically(local(path), "new"), "");
+                unless("saving", write_file_atomically(local(path), "new").reason(), "");
             if (!saved.empty()) return saved;
             if (save_target_unreadable(local(path))) return "still unreadable after the save";
             const FileRead back = read_regular_file(local(path), 100);
@@ -464,7 +482,7 @@ private slots:
         points.replace("<dir>", dir_->path());
         if (points == "second.ORV") QVERIFY(QFile::link("data/real.ORV", top.filePath(points)));
         QCOMPARE(symlink(local(points).c_str(), local(top.filePath(link)).c_str()), 0);
-        QCOMPARE(write_file_atomically(local(top.filePath(link)), "new"), std::string());
+        QCOMPARE(write_file_atomically(local(top.filePath(link)), "new").reason(), std::string());
         QVERIFY(QFileInfo(top.filePath(link)).isSymLink());
         QCOMPARE(slurp(top.filePath(file)), std::string("new"));
         QVERIFY(!QFileInfo::exists(QDir::current().filePath(points)) || points.startsWith('/'));
@@ -499,7 +517,7 @@ private slots:
         QCOMPARE(symlink(local(target).c_str(), local(link).c_str()), 0);
         QCOMPARE(lchown(local(link).c_str(), uid_t(link_owner), gid_t(link_owner)), 0);
         const std::string failed = as_unprivileged_user([&]() -> std::string {
-            const std::string got = write_file_atomically(local(link), "new");
+            const std::string got = write_file_atomically(local(link), "new").reason();
             if (followed) return unless("saving", got, "");
             if (got.find("another user made in a shared folder") == std::string::npos) {
                 return "saving: \"" + got + "\"";
@@ -523,7 +541,7 @@ private slots:
         const QString a = dir_->filePath("a.ORV");
         const QString b = dir_->filePath("b.ORV");
         QVERIFY(QFile::link(b, a) && QFile::link(a, b));
-        QCOMPARE(write_file_atomically(local(a), "x"),
+        QCOMPARE(write_file_atomically(local(a), "x").reason(),
                  std::string("Too many levels of symbolic links"));
     }
 
@@ -543,7 +561,7 @@ private slots:
         const QString path = dir_->filePath(name);
         put(path, "earlier");
         AtomicFileWriter writer;
-        QCOMPARE(writer.open(local(path)), std::string());
+        QCOMPARE(writer.open(local(path)).reason(), std::string());
         const QString temporary =
             QFileInfo(QFile::decodeName(writer.temporary_path().c_str())).fileName();
         QVERIFY(QFile::exists(QFile::decodeName(writer.temporary_path().c_str())));
@@ -551,7 +569,7 @@ private slots:
         QVERIFY2(temporary.endsWith(".orvel-tmp"), qPrintable(temporary));
         QVERIFY2(temporary.startsWith("." + (whole ? name : name.left(60))), qPrintable(temporary));
         QVERIFY(!temporary.contains(QChar::ReplacementCharacter));
-        QCOMPARE(writer.commit(), std::string());
+        QCOMPARE(writer.commit().reason(), std::string());
         QCOMPARE(slurp(path), std::string());
     }
 
@@ -590,18 +608,18 @@ private slots:
         }
         // Another save of the same file, still at work.
         AtomicFileWriter running;
-        QCOMPARE(running.open(local(path)), std::string());
-        QCOMPARE(running.write("the other save"), std::string());
+        QCOMPARE(running.open(local(path)).reason(), std::string());
+        QCOMPARE(running.write("the other save").reason(), std::string());
         expected << QFileInfo(QFile::decodeName(running.temporary_path().c_str())).fileName();
 
-        QCOMPARE(write_file_atomically(local(path), "new"), std::string());
+        QCOMPARE(write_file_atomically(local(path), "new").reason(), std::string());
         expected << "s.ORV";
         QStringList left = QDir(dir_->path()).entryList(everything);
         expected.sort();
         left.sort();
         QCOMPARE(left, expected);
         QCOMPARE(slurp(path), std::string("new"));
-        QCOMPARE(running.commit(), std::string());
+        QCOMPARE(running.commit().reason(), std::string());
         QCOMPARE(slurp(path), std::string("the other save"));
     }
 
@@ -611,13 +629,13 @@ private slots:
         const QString path = dir_->filePath("table.csv");
         put(path, "earlier");
         AtomicFileWriter writer;
-        QCOMPARE(writer.open(local(path)), std::string());
-        QCOMPARE(writer.write("one,"), std::string());
-        QCOMPARE(writer.write(""), std::string());
-        QCOMPARE(writer.write("two\r\n"), std::string());
+        QCOMPARE(writer.open(local(path)).reason(), std::string());
+        QCOMPARE(writer.write("one,").reason(), std::string());
+        QCOMPARE(writer.write("").reason(), std::string());
+        QCOMPARE(writer.write("two\r\n").reason(), std::string());
         QCOMPARE(slurp(path), std::string("earlier"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-        QCOMPARE(writer.commit(), std::string());
+        QCOMPARE(writer.commit().reason(), std::string());
         QCOMPARE(slurp(path), std::string("one,two\r\n"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"table.csv"});
@@ -638,8 +656,8 @@ private slots:
         if (earlier) put(path, "earlier");
         {
             AtomicFileWriter writer;
-            QCOMPARE(writer.open(local(path)), std::string());
-            QCOMPARE(writer.write("part of a table"), std::string());
+            QCOMPARE(writer.open(local(path)).reason(), std::string());
+            QCOMPARE(writer.write("part of a table").reason(), std::string());
             if (cancel) {
                 writer.cancel();
                 QVERIFY(!writer.is_open());
@@ -656,15 +674,15 @@ private slots:
         std::string later;
         {
             AtomicFileWriter writer;
-            QCOMPARE(writer.open(local(path)), std::string());
+            QCOMPARE(writer.open(local(path)).reason(), std::string());
             {
                 FileSizeLimit limit(4);
                 QVERIFY(limit.ok());
-                first = writer.write("more than four bytes");
+                first = writer.write("more than four bytes").reason();
             }
             QVERIFY(!writer.is_open());
-            later = writer.write("x");
-            QCOMPARE(writer.commit(), first);
+            later = writer.write("x").reason();
+            QCOMPARE(writer.commit().reason(), first);
         }
         QCOMPARE(first, std::string("File too large"));
         QCOMPARE(later, first);
@@ -673,10 +691,10 @@ private slots:
 
     void writer_refuses_a_folder_and_a_missing_folder() {
         AtomicFileWriter writer;
-        const std::string folder = writer.open(local(dir_->path()));
+        const std::string folder = writer.open(local(dir_->path())).reason();
         QVERIFY2(folder.starts_with("This is a folder, not a file"), folder.c_str());
         QCOMPARE(writer.error(), EISDIR);
-        QCOMPARE(writer.open(local(dir_->filePath("none/table.csv"))),
+        QCOMPARE(writer.open(local(dir_->filePath("none/table.csv"))).reason(),
                  std::string("No such file or directory"));
         QCOMPARE(writer.error(), ENOENT);
     }

@@ -80,7 +80,7 @@ private slots:
         QFETCH(QString, layout);
         AppFixture f;
         f.choose("A", layout, "both");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         for (QWidget* page :
              {f.app().tab_patient, f.app().tab_items, f.app().tab_results, f.app().tab_load}) {
             const QStringList unnamed = unnamed_controls(page);
@@ -139,7 +139,7 @@ private slots:
             column == "unaided" ? f.app().responses_unaided : f.app().responses_aided;
         answers[static_cast<std::size_t>(index)] = stored.toStdString();
         f.choose("A", "all", "both");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QComboBox* box = letter_box(f, column, index);
         const Spoken heard = spoken(box);
         QCOMPARE(heard.role, QAccessible::ComboBox);
@@ -155,11 +155,11 @@ private slots:
     void letter_boxes_follow_the_form() {
         AppFixture f;
         f.choose("A", "all", "both");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QComboBox* box = letter_box(f, "aided", 7);
-        f.select_tab(0);
+        f.select_tab(Tab::patient);
         f.app().var_form.set("B");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QCOMPARE(letter_box(f, "aided", 7), box);  // the same page, shown again
         QCOMPARE(spoken(box).description, qtext(FORM_B_QUESTIONS[7]));
     }
@@ -169,7 +169,7 @@ private slots:
     void the_spoken_answer_follows_the_box() {
         AppFixture f;
         f.choose("B", "all", "unaided");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QComboBox* box = letter_box(f, "unaided", 4);
         box->setFocus();
         QTest::keyClick(box, 'c');
@@ -238,7 +238,7 @@ private slots:
     void paged_columns_name_their_item() {
         AppFixture f;
         f.choose("A", "paged", "both");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         for (int k : {0, 1}) {
             if (k == 1) {
                 f.app().var_paged_unaided->set(0);
@@ -266,7 +266,7 @@ private slots:
         f.choose("A", "paged", "both");
         QVERIFY(f.activate());
         f.app().notebook->tabBar()->setFocus();
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QTRY_VERIFY(f.app().notebook->tabBar()->hasFocus());
         QTRY_VERIFY(f.find<QWidget>("unaided_0")->isVisible());  // the page has been shown
 

@@ -206,7 +206,7 @@ private slots:
             f.app().var_layout.set(layout);
             QStringList unreadable;
             int counted = 0;
-            for (int tab = 0; tab < f.app().notebook->count(); ++tab) {
+            for (Tab tab : EVERY_TAB) {
                 f.select_tab(tab);
                 QCoreApplication::processEvents();
                 for (const Text& text : texts_drawn(&f.root())) {
@@ -214,7 +214,7 @@ private slots:
                     const double ratio = contrast(text.colour, text.behind);
                     if (ratio < 4.5) {
                         unreadable << QString("tab %1: %2, %3 on %4: %5 : 1")
-                                          .arg(tab)
+                                          .arg(tab_index(tab))
                                           .arg(text.what, text.colour.name(), text.behind.name())
                                           .arg(ratio, 0, 'f', 2);
                     }

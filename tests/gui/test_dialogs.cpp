@@ -32,6 +32,52 @@ void answer(QMessageBox* box, const QString& action) {
     }
 }
 
+// What a question box showed before it was answered.
+struct BoxSeen {
+    QString title;
+    QString text;
+    QStringList button_texts;
+    QString default_text;  // of the default button
+    QMessageBox::StandardButtons standard_buttons;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+};
+
+// The real dialogs over a parent window that is shown; the question box that a
+// question opens is read, then answered as a user does.
+class RealQuestionBox {
+public:
+    // Shows the parent window; whether it was exposed.
+    bool show_parent() {
+        parent_.show();
+        return QTest::qWaitForWindowExposed(&parent_);
+    }
+
+    // What `ask` returns when it asks a question with the real dialogs and the box
+    // is answered by `action` (see answer()); seen() then holds what the box showed.
+    template <typename Ask>
+    auto ask(const QString& action, Ask asking) {
+        QTimer::singleShot(0, &parent_, [this, action] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            seen_.title = box->windowTitle();
+            seen_.text = box->text();
+            for (QAbstractButton* button : box->buttons()) seen_.button_texts << button->text();
+            seen_.default_text = box->defaultButton() ? box->defaultButton()->text() : QString();
+            seen_.standard_buttons = box->standardButtons();
+            seen_.default_button = box->standardButton(box->defaultButton());
+            answer(box, action);
+        });
+        return asking(dialogs_);
+    }
+
+    const BoxSeen& seen() const { return seen_; }
+
+private:
+    QWidget parent_;
+    QtDialogs dialogs_{&parent_};
+    BoxSeen seen_;
+};
+
 }  // namespace
 
 class DialogsTest : public QObject {
@@ -51,36 +97,23 @@ private slots:
     void question() {
         QFETCH(QString, action);
         QFETCH(int, choice);
-        QWidget parent;
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        QtDialogs dialogs(&parent);
-
-        QString title;
-        QString text;
-        QStringList shown;
-        QString default_text;
-        QTimer::singleShot(0, &parent, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            title = box->windowTitle();
-            text = box->text();
-            for (QAbstractButton* button : box->buttons()) shown << button->text();
-            default_text = box->defaultButton() ? box->defaultButton()->text() : QString();
-            answer(box, action);
+        RealQuestionBox box;
+        QVERIFY(box.show_parent());
+        const int answer = box.ask(action, [](Dialogs& dialogs) {
+            return dialogs.question({.title = "Unsaved changes",
+                                     .text = "Save the session first?",
+                                     .buttons = {"Save", "Discard", "Cancel"},
+                                     .default_button = 1,
+                                     .escape_button = 2});
         });
-        const int answer = dialogs.question({.title = "Unsaved changes",
-                                             .text = "Save the session first?",
-                                             .buttons = {"Save", "Discard", "Cancel"},
-                                             .default_button = 1,
-                                             .escape_button = 2});
 
         QCOMPARE(answer, choice);
-        QCOMPARE(title, QString("Unsaved changes"));
-        QCOMPARE(text, QString("Save the session first?"));
+        QCOMPARE(box.seen().title, QString("Unsaved changes"));
+        QCOMPARE(box.seen().text, QString("Save the session first?"));
+        QStringList shown = box.seen().button_texts;
         shown.sort();
         QCOMPARE(shown, QStringList({"Cancel", "Discard", "Save"}));
-        QCOMPARE(default_text, QString("Discard"));
+        QCOMPARE(box.seen().default_text, QString("Discard"));
     }
 
     void standard_question_data() {
@@ -98,33 +131,22 @@ private slots:
     void standard_question() {
         QFETCH(QString, action);
         QFETCH(int, choice);
-        QWidget parent;
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        QtDialogs dialogs(&parent);
-
-        QMessageBox::StandardButtons shown;
-        QMessageBox::StandardButton default_button = QMessageBox::NoButton;
-        QString text;
-        QTimer::singleShot(0, &parent, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            text = box->text();
-            shown = box->standardButtons();
-            default_button = box->standardButton(box->defaultButton());
-            answer(box, action);
+        RealQuestionBox box;
+        QVERIFY(box.show_parent());
+        const StandardButton answer = box.ask(action, [](Dialogs& dialogs) {
+            return dialogs.question(StandardQuestion{
+                .title = "Unsaved changes",
+                .text = "Save the changes to this session first?",
+                .buttons = {StandardButton::save, StandardButton::discard, StandardButton::cancel},
+                .default_button = StandardButton::save,
+                .escape_button = StandardButton::cancel});
         });
-        const StandardButton answer = dialogs.question(StandardQuestion{
-            .title = "Unsaved changes",
-            .text = "Save the changes to this session first?",
-            .buttons = {StandardButton::save, StandardButton::discard, StandardButton::cancel},
-            .default_button = StandardButton::save,
-            .escape_button = StandardButton::cancel});
 
         QCOMPARE(int(answer), choice);
-        QCOMPARE(text, QString("Save the changes to this session first?"));
-        QCOMPARE(shown, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-        QCOMPARE(default_button, QMessageBox::Save);
+        QCOMPARE(box.seen().text, QString("Save the changes to this session first?"));
+        QCOMPARE(box.seen().standard_buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(box.seen().default_button, QMessageBox::Save);
     }
 
     void yes_no_question_data() {
@@ -141,25 +163,18 @@ private slots:
     void yes_no_question() {
         QFETCH(QString, action);
         QFETCH(int, choice);
-        QWidget parent;
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        QtDialogs dialogs(&parent);
-        QMessageBox::StandardButtons shown;
-        QTimer::singleShot(0, &parent, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            shown = box->standardButtons();
-            answer(box, action);
+        RealQuestionBox box;
+        QVERIFY(box.show_parent());
+        const StandardButton answer = box.ask(action, [](Dialogs& dialogs) {
+            return dialogs.question(
+                StandardQuestion{.title = "Save ORVEL session",
+                                 .text = "Chen.ORV already exists.\nDo you want to replace it?",
+                                 .buttons = {StandardButton::yes, StandardButton::no},
+                                 .default_button = StandardButton::no,
+                                 .escape_button = StandardButton::no});
         });
-        const StandardButton answer = dialogs.question(
-            StandardQuestion{.title = "Save ORVEL session",
-                             .text = "Chen.ORV already exists.\nDo you want to replace it?",
-                             .buttons = {StandardButton::yes, StandardButton::no},
-                             .default_button = StandardButton::no,
-                             .escape_button = StandardButton::no});
         QCOMPARE(int(answer), choice);
-        QCOMPARE(shown, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.seen().standard_buttons, QMessageBox::Yes | QMessageBox::No);
     }
 
     void file_dialogs_start_in_the_folder_given_data() {

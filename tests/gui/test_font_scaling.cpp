@@ -90,7 +90,7 @@ private slots:
     void every_page_follows() {
         AppFixture f;
         f.choose("A", "paged", "both");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QVERIFY(f.find<QLabel>("q_label") != nullptr);
         QVERIFY(settle(f.app()));
 
@@ -110,9 +110,9 @@ private slots:
         // Fixed fonts stay as they are.
         QCOMPARE(f.find<QWidget>("citation_note")->font().pointSize(), 9);
 
-        f.select_tab(0);
+        f.select_tab(Tab::patient);
         f.app().var_layout.set("all");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QCOMPARE(f.find<QWidget>("items_title")->font().pointSize(), 27);
         QCOMPARE(f.find<QWidget>("item_label_0")->font().pointSize(), 19);
         QCOMPARE(f.find<QWidget>("unaided_letter_0")->font().pointSize(), 19);
@@ -123,7 +123,7 @@ private slots:
     void a_resize_fits_the_question_again() {
         AppFixture f;
         f.choose("A", "paged", "unaided");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         WrapLabel* question = f.app().q_label;
         QFrame* card = f.app().paged_card;
         QVERIFY(question != nullptr && card != nullptr);
@@ -161,7 +161,7 @@ private slots:
         QFETCH(QStringList, names);
         AppFixture f;
         f.choose("A", layout, "both");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QVERIFY(settle(f.app()));
         QTest::qWait(100);  // the question fitted to its card
         auto* timer = f.app().lifetime()->findChild<QTimer*>("resize_timer");

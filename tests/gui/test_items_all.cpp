@@ -39,15 +39,15 @@ void quiet_popups(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 void enter_items(AppFixture& f) {
-    f.select_tab(0);
-    f.select_tab(1);
+    f.select_tab(Tab::patient);
+    f.select_tab(Tab::items);
     settle();
 }
 
 // Enters Results from the Patient tab, so that the tab dispatch runs.
 void enter_results(AppFixture& f) {
-    f.select_tab(0);
-    f.select_tab(2);
+    f.select_tab(Tab::patient);
+    f.select_tab(Tab::results);
 }
 
 // A deliberate pick: open the list, move to the letter, press Return.
@@ -63,6 +63,19 @@ void pick(QComboBox* box, int position) {
 
 QScrollArea* canvas(AppFixture& f) { return f.find<QScrollArea>("all_items_canvas"); }
 
+// A data table of the two forms with each test type: the columns `form` and
+// `test_type`, as their holders take them.
+void every_form_and_test_type() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("test_type");
+    for (const char* form : {"A", "B"}) {
+        for (const char* test_type : {"both", "unaided"}) {
+            const QString name = QString("Form %1, %2").arg(form, test_type);
+            QTest::newRow(qPrintable(name)) << QString(form) << QString(test_type);
+        }
+    }
+}
+
 }  // namespace
 
 class ItemsAllTest : public QObject {
@@ -72,14 +85,7 @@ private slots:
     void initTestCase() { default_handler = qInstallMessageHandler(quiet_popups); }
     void cleanupTestCase() { qInstallMessageHandler(default_handler); }
 
-    void page_layout_data() {
-        QTest::addColumn<QString>("test_type");
-        QTest::addColumn<QString>("form");
-        QTest::newRow("both, Form A") << "both"
-                                      << "A";
-        QTest::newRow("unaided, Form B") << "unaided"
-                                         << "B";
-    }
+    void page_layout_data() { every_form_and_test_type(); }
 
     void page_layout() {
         QFETCH(QString, test_type);
@@ -162,7 +168,7 @@ private slots:
         pick(letter_box(f, "aided", 17), 0);
         QCOMPARE(letter_box(f, "aided", 17)->view()->font(), f.app().font_label.font());
 
-        f.select_tab(2);
+        f.select_tab(Tab::results);
         QCOMPARE(f.app().responses_unaided, answers({{0, "E"}, {3, "D"}, {5, "C"}}));
         QCOMPARE(f.app().responses_aided, answers({{17, "A"}}));
         QVERIFY(f.app().global_unaided.has_value());
@@ -191,7 +197,7 @@ private slots:
         QCOMPARE(f.app().responses_aided, aided);
 
         if (leave == "open") {
-            f.select_tab(3);
+            f.select_tab(Tab::open);
         } else if (leave == "save") {
             QTemporaryDir dir;
             const SessionRead read = save_as_and_read(f, dir.filePath("s.ORV"));
@@ -297,7 +303,7 @@ private slots:
         Answers unaided = answers({{1, "G"}, {4, "C"}});
         Answers aided = answers({{0, "D"}, {17, "E"}});
         if (change == "arrays") {
-            f.select_tab(0);
+            f.select_tab(Tab::patient);
             f.app().responses_unaided = unaided;
             f.app().responses_aided = aided;
         } else if (change == "paged") {
@@ -346,16 +352,8 @@ private slots:
     // A change of form between entries shows the other form's texts over the
     // answers kept by position; a change of the test type adds or takes away the
     // aided column and its heading, and the aided column shows the aided array.
-    void each_entry_shows_the_choices_as_they_are_data() {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<QString>("test_type");
-        QTest::newRow("Form B") << "B"
-                                << "both";
-        QTest::newRow("unaided only") << "A"
-                                      << "unaided";
-        QTest::newRow("Form B, unaided only") << "B"
-                                              << "unaided";
-    }
+    // From Form A with both columns to each form and test type, and back to both.
+    void each_entry_shows_the_choices_as_they_are_data() { every_form_and_test_type(); }
 
     void each_entry_shows_the_choices_as_they_are() {
         QFETCH(QString, form);
@@ -403,11 +401,11 @@ private slots:
         box->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(view->verticalScrollBar()->value() > 0);
 
-        f.select_tab(0);
+        f.select_tab(Tab::patient);
         f.root().resize(1200, 650);
         QTRY_COMPARE(f.root().width(), 1200);
         f.find<QWidget>("first_name_entry")->setFocus();
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         settle();
 
         QCOMPARE(canvas(f), view);  // the same page, shown again

@@ -34,8 +34,8 @@ void settle() { QCoreApplication::processEvents(); }
 
 // Enters the Items tab from the Patient tab, as a user would.
 void enter_items(AppFixture& f) {
-    f.select_tab(0);
-    f.select_tab(1);
+    f.select_tab(Tab::patient);
+    f.select_tab(Tab::items);
     settle();
 }
 
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(f.app().responses_aided, answers({{5, "F"}}));
 
         if (leave == "results") {
-            f.select_tab(2);
+            f.select_tab(Tab::results);
             QVERIFY(f.app().global_unaided.has_value());  // Results counts it
             QVERIFY(f.app().global_aided.has_value());
         } else if (leave == "save") {
@@ -280,7 +280,7 @@ private slots:
         choose(f, "unaided", 1);
         f.app().var_test_type.set("both");
         choose(f, "unaided", 2);
-        f.select_tab(2);
+        f.select_tab(Tab::results);
         QCOMPARE(f.app().responses_unaided, answers({{0, "C"}}));
         QCOMPARE(f.app().responses_aided, answers({{0, "E"}}));
     }
@@ -376,11 +376,11 @@ private slots:
         choose(f, "aided", 4);
         const QPointer<QFrame> card = f.app().paged_card;
 
-        f.select_tab(0);
+        f.select_tab(Tab::patient);
         f.app().responses_unaided[2] = unaided.toStdString();
         f.app().responses_aided[2] = aided.toStdString();
         f.app().var_form.set("B");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         settle();
 
         QCOMPARE(f.app().paged_card, card);  // the same page, shown again

@@ -61,7 +61,7 @@ void TestJsonPeerSuite::every_file() {
     fill_session(app);
     app.current_file = QString("/earlier/session.ORV");
     app.lbl_loaded_info->setText("Loaded file:\n/earlier/session.ORV");
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     f.dialogs().clear();
     const SessionSnapshot before = snapshot(app);
 
@@ -78,7 +78,7 @@ void TestJsonPeerSuite::every_file() {
     } else {
         QCOMPARE(app.current_file, std::optional<QString>(file));
         QCOMPARE(app.lbl_loaded_info->text(), "Loaded file:\n" + file);
-        QCOMPARE(app.notebook->currentIndex(), 0);
+        QCOMPARE(app.notebook->currentIndex(), tab_index(Tab::patient));
     }
 
     if (kind == "n_") QVERIFY2(refused, "a file that is not JSON was opened");

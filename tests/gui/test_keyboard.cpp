@@ -28,7 +28,7 @@ namespace {
 // after typing the patient's details.
 void enter_items(AppFixture& f) {
     f.find<QWidget>("first_name_entry")->setFocus();
-    f.select_tab(1);
+    f.select_tab(Tab::items);
     QCoreApplication::processEvents();
 }
 
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(f.app().responses_aided, answers({{4, "C"}}));
         QCOMPARE(focused(), box);
 
-        f.select_tab(0);  // the cleared answer stands after a rebuild
+        f.select_tab(Tab::patient);  // the cleared answer stands after a rebuild
         enter_items(f);
         QCOMPARE(shown(letter_box(f, "aided", 3)), QString());
         QCOMPARE(letter_box(f, "aided", 4)->currentText(), QString("C"));

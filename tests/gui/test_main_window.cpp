@@ -43,7 +43,12 @@ private slots:
             QCOMPARE(notebook->tabText(i), texts[i]);
             QCOMPARE(notebook->widget(i), pages[i]);
         }
-        QCOMPARE(notebook->currentIndex(), 0);
+        const std::pair<Tab, QWidget*> named[] = {{Tab::patient, f.app().tab_patient},
+                                                  {Tab::items, f.app().tab_items},
+                                                  {Tab::results, f.app().tab_results},
+                                                  {Tab::open, f.app().tab_load}};
+        for (const auto& [tab, page] : named) QCOMPARE(notebook->widget(tab_index(tab)), page);
+        QCOMPARE(notebook->currentIndex(), tab_index(Tab::patient));
     }
 
     void values_at_start() {
@@ -103,7 +108,7 @@ private slots:
         QFETCH(QString, test_type);
         AppFixture f;
         f.choose(form, layout, test_type);
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QVERIFY(f.app().tab_items->findChildren<QWidget*>().isEmpty());
         QVERIFY(!f.app().mode.has_value());
         QVERIFY(f.dialogs().calls.isEmpty());
@@ -112,11 +117,11 @@ private slots:
     void items_tab_is_built_once_every_choice_is_made() {
         AppFixture f;
         f.choose("B", "paged", "");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QVERIFY(!f.app().mode.has_value());
-        f.select_tab(0);
+        f.select_tab(Tab::patient);
         f.app().var_test_type.set("unaided");
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QCOMPARE(f.app().mode, std::optional(Layout::paged));
         QVERIFY(f.app().current_questions == FORM_B_QUESTIONS);
         QCOMPARE(f.app().test_type, std::optional(TestType::unaided));
@@ -125,11 +130,11 @@ private slots:
     void results_before_a_form_is_chosen_change_nothing() {
         AppFixture f;
         f.app().responses_unaided.assign(18, "D");
-        f.select_tab(2);
+        f.select_tab(Tab::results);
         QVERIFY(!f.app().global_unaided.has_value());
         f.app().var_form.set("A");
-        f.select_tab(0);
-        f.select_tab(2);
+        f.select_tab(Tab::patient);
+        f.select_tab(Tab::results);
         QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));
     }
 
@@ -138,30 +143,32 @@ private slots:
     // scrolls that page.
     void the_wheel_never_changes_the_tab_data() {
         QTest::addColumn<QString>("layout");  // of the Items page built, or none
-        QTest::addColumn<int>("tab");
+        QTest::addColumn<Tab>("tab");
         QTest::addColumn<int>("delta");
-        QTest::newRow("no page, Patient tab, toward") << "" << 0 << -120;
-        QTest::newRow("no page, Open tab, away") << "" << 3 << 120;
-        QTest::newRow("one item per page, toward") << "paged" << 1 << -120;
-        QTest::newRow("one item per page, away") << "paged" << 1 << 120;
-        QTest::newRow("all items, Results tab, toward") << "all" << 2 << -120;
-        QTest::newRow("all items, two notches toward") << "all" << 1 << -240;
+        QTest::newRow("no page, Patient tab, toward") << "" << Tab::patient << -120;
+        QTest::newRow("no page, Open tab, away") << "" << Tab::open << 120;
+        QTest::newRow("one item per page, toward") << "paged" << Tab::items << -120;
+        QTest::newRow("one item per page, away") << "paged" << Tab::items << 120;
+        QTest::newRow("all items, Results tab, toward") << "all" << Tab::results << -120;
+        QTest::newRow("all items, two notches toward") << "all" << Tab::items << -240;
     }
 
     void the_wheel_never_changes_the_tab() {
         QFETCH(QString, layout);
-        QFETCH(int, tab);
+        QFETCH(Tab, tab);
         QFETCH(int, delta);
         AppFixture f;
         f.app().current_q_index = 3;
         if (!layout.isEmpty()) {
             f.choose("A", layout, "both");
-            f.select_tab(1);
+            f.select_tab(Tab::items);
         }
         f.select_tab(tab);
         QTabBar* bar = f.app().notebook->tabBar();
-        for (int turn = 0; turn < 3; ++turn) turn_wheel(bar, delta, bar->tabRect(tab).center());
-        QCOMPARE(f.app().notebook->currentIndex(), tab);
+        for (int turn = 0; turn < 3; ++turn) {
+            turn_wheel(bar, delta, bar->tabRect(tab_index(tab)).center());
+        }
+        QCOMPARE(f.app().notebook->currentIndex(), tab_index(tab));
         QCOMPARE(f.app().current_q_index, 3);
         if (layout == "all") {
             auto* canvas = f.find<QScrollArea>("all_items_canvas");
@@ -240,11 +247,13 @@ private slots:
             QVERIFY(f.find<QWidget>("splash")->findChild<QLabel*>("splash_logo") != nullptr);
             QTRY_VERIFY_WITH_TIMEOUT(f.root().isVisible(), 3000);
             f.choose("A", "paged", "both");
-            const QList<std::pair<int, QString>> pages = {
-                {0, "patient_title"}, {1, "q_label"}, {2, "results_title"}, {3, "load_title"}};
+            const QList<std::pair<Tab, QString>> pages = {{Tab::patient, "patient_title"},
+                                                          {Tab::items, "q_label"},
+                                                          {Tab::results, "results_title"},
+                                                          {Tab::open, "load_title"}};
             for (const auto& [tab, title_name] : pages) {
                 f.select_tab(tab);
-                QWidget* page = f.app().notebook->widget(tab);
+                QWidget* page = f.app().notebook->widget(tab_index(tab));
                 QTRY_VERIFY(page->isVisible());
                 auto* label = page->findChild<QLabel*>("logo_label");
                 QVERIFY2(label != nullptr, qPrintable(title_name));

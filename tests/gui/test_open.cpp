@@ -69,7 +69,7 @@ private:
 
 void TestOpen::open_page() {
     AppFixture f;
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     auto* title = f.find<QLabel>("load_title");
     auto* button = f.find<QPushButton>("btn_browse_load");
     auto* info = dynamic_cast<WrapLabel*>(f.app().lbl_loaded_info);
@@ -100,7 +100,7 @@ void TestOpen::open_page() {
 void TestOpen::dialog_options_and_cancel() {
     AppFixture f;
     fill_session(f.app());
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     const SessionSnapshot before = snapshot(f.app());
     f.dialogs().next_cancel();
     discarding_changes(f, [&] { f.app().load_file_from_dialog(); });
@@ -130,12 +130,12 @@ void TestOpen::saved_session_opens_to_the_same_values() {
         saved = snapshot(f.app());
     }
     AppFixture f(CivilDate{2027, 6, 1});
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     open(f, file);
     QVERIFY(f.dialogs().messages().isEmpty());
     SessionSnapshot opened = snapshot(f.app());
     QCOMPARE(opened.holders[4], QString("77"));  // the age, as of the new today
-    QCOMPARE(opened.current_tab, 0);
+    QCOMPARE(opened.current_tab, Tab::patient);
     QCOMPARE(opened.current_file, std::optional<QString>(file));
     QCOMPARE(opened.loaded_info, "Loaded file:\n" + file);
     QCOMPARE(f.app().current_questions, FORM_B_QUESTIONS);
@@ -180,7 +180,7 @@ void TestOpen::empty_object_takes_the_defaults() {
     QVERIFY(!app.global_unaided && !app.global_aided && !app.global_benefit);
 
     // With no choices the Items tab stays empty.
-    f.select_tab(1);
+    f.select_tab(Tab::items);
     QVERIFY(app.tab_items->findChildren<QWidget*>().isEmpty());
 }
 
@@ -231,7 +231,7 @@ void TestOpen::date_of_birth_message_in_front_of_half_filled_page() {
     QFETCH(QString, message);
     AppFixture f;
     fill_session(f.app());
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     QStringList while_shown;
     f.dialogs().while_open = [&](const DialogCall&) { while_shown = holders(f.app()); };
     const QString file =
@@ -254,7 +254,7 @@ void TestOpen::date_of_birth_message_in_front_of_half_filled_page() {
     QCOMPARE(holders(f.app()),
              QStringList({"Li", "Chen", "05/06/2024", "", "", "male", "", "B", "all", "unaided"}));
     QCOMPARE(f.app().current_file, std::optional<QString>(file));
-    QCOMPARE(f.app().notebook->currentIndex(), 0);
+    QCOMPARE(f.app().notebook->currentIndex(), tab_index(Tab::patient));
 }
 
 void TestOpen::age_is_counted_to_today() {
@@ -336,7 +336,7 @@ void TestOpen::short_arrays_are_filled_up_with_no_answers() {
     QCOMPARE(f.app().responses_unaided, filled(unaided_opened));
     QCOMPARE(f.app().responses_aided, filled(aided_opened));
 
-    f.select_tab(1);
+    f.select_tab(Tab::items);
     QVERIFY(f.app().q_label);
     QCOMPARE(f.app().responses_unaided, filled(unaided_opened));
     QCOMPARE(f.app().responses_aided, filled(aided_opened));
@@ -428,7 +428,7 @@ void TestOpen::refused_files_change_nothing() {
     // A session opened earlier and then worked on.
     open(f, session_fixture("integer_scores.ORV"));
     fill_session(f.app());
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     f.dialogs().clear();
     const SessionSnapshot before = snapshot(f.app());
 
@@ -493,11 +493,11 @@ void TestOpen::opened_answers_are_scored_not_the_page_on_screen() {
     f.app().save_file_as();
 
     f.app().var_layout.set("all");
-    f.select_tab(1);
+    f.select_tab(Tab::items);
     for (auto& holder : f.app().all_unaided_vars) holder->set("A");  // not copied yet
     open(f, file);
     QCOMPARE(f.app().mode, std::optional(Layout::all));
-    f.select_tab(2);
+    f.select_tab(Tab::results);
     QCOMPARE(f.app().responses_unaided, Answers(18, "D"));
     QCOMPARE(f.app().global_unaided, StoredScore(ScoreValue::real(50.0)));
 }

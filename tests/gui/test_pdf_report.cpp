@@ -867,7 +867,7 @@ private slots:
     void all_items_answers_not_yet_copied_are_reported() {
         SKIP_WITHOUT_READER();
         f_->choose("A", "all", "both");
-        f_->select_tab(1);
+        f_->select_tab(Tab::items);
         for (int item : {0, 17}) {
             app().all_unaided_vars[static_cast<std::size_t>(item)]->set("C");
             app().all_aided_vars[static_cast<std::size_t>(item)]->set("F");

@@ -103,8 +103,8 @@ public:
 
     // Enters the Results tab as a user would, from another tab.
     void enter() {
-        if (f_.app().notebook->currentIndex() == 2) f_.select_tab(0);
-        f_.select_tab(2);
+        if (f_.current_tab() == Tab::results) f_.select_tab(Tab::patient);
+        f_.select_tab(Tab::results);
         settle();
     }
 
@@ -226,7 +226,7 @@ private slots:
     void built_with_initial_texts() {
         AppFixture f;
         Page page(f);
-        f.select_tab(2);
+        f.select_tab(Tab::results);
         settle();
         QCOMPARE(page.texts(), INITIAL_RESULTS);
         for (const QLabel* line : page.lines()) QVERIFY(line->isVisible());
@@ -241,7 +241,7 @@ private slots:
     void buttons_read_left_to_right_at_the_right_edge() {
         AppFixture f;
         Page page(f);
-        f.select_tab(2);
+        f.select_tab(Tab::results);
         settle();
         const QStringList names = {"btn_save_as", "btn_save", "btn_save_pdf"};
         const QStringList texts = {"Save As...", "Save", "Save as PDF..."};

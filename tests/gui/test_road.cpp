@@ -55,10 +55,10 @@ void type_into(AppFixture& f, const QString& entry_name, const QString& text) {
     }
 }
 
-void select_tab_by_mouse(AppFixture& f, int index) {
+void select_tab_by_mouse(AppFixture& f, Tab tab) {
     QTabBar* bar = f.app().notebook->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    QCOMPARE(f.app().notebook->currentIndex(), index);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab_index(tab)).center());
+    QCOMPARE(f.app().notebook->currentIndex(), tab_index(tab));
 }
 
 QString text_of(AppFixture& f, const QString& label) {
@@ -125,7 +125,7 @@ private slots:
             // 1. Start: the Patient tab with today's date and nothing chosen.
             AppFixture f(CivilDate{2026, 12, 20});
             QVERIFY(f.activate());
-            QCOMPARE(f.app().notebook->currentIndex(), 0);
+            QCOMPARE(f.app().notebook->currentIndex(), tab_index(Tab::patient));
             QCOMPARE(f.find<QLineEdit>("test_date_entry")->text(), QString("12/20/2026"));
 
             // 2. The patient, and the three choices.
@@ -142,7 +142,7 @@ private slots:
             QVERIFY(f.dialogs().calls.isEmpty());
 
             // 3. Every item answered.
-            select_tab_by_mouse(f, 1);
+            select_tab_by_mouse(f, Tab::items);
             if (layout == "paged") {
                 answer_one_item_per_page(f);
             } else {
@@ -153,7 +153,7 @@ private slots:
             if (QTest::currentTestFailed()) return;
 
             // 4. The results.
-            select_tab_by_mouse(f, 2);
+            select_tab_by_mouse(f, Tab::results);
             QCOMPARE(text_of(f, "lbl_unaided_val"), QString("Unaided Global: 62.0%"));
             QCOMPARE(text_of(f, "lbl_aided_val"), QString("Aided Global: 41.7%"));
             QCOMPARE(text_of(f, "lbl_benefit_val"),
@@ -196,10 +196,10 @@ private slots:
 
         // 7. A later start of the program opens the session again.
         AppFixture g(CivilDate{2027, 3, 7});
-        select_tab_by_mouse(g, 3);
+        select_tab_by_mouse(g, Tab::open);
         g.dialogs().next_path(session_path);
         click(g, "btn_browse_load");
-        QCOMPARE(g.app().notebook->currentIndex(), 0);
+        QCOMPARE(g.app().notebook->currentIndex(), tab_index(Tab::patient));
         QCOMPARE(text_of(g, "lbl_loaded_info"), "Loaded file:\n" + session_path);
         QCOMPARE(g.find<QLineEdit>("first_name_entry")->text(), QString("María"));
         QCOMPARE(g.find<QLineEdit>("last_name_entry")->text(), QString("Lopez Ruiz"));
@@ -220,7 +220,7 @@ private slots:
 
         // The session continues: the items show the stored answers, and Save writes
         // over the opened file without asking.
-        select_tab_by_mouse(g, 1);
+        select_tab_by_mouse(g, Tab::items);
         if (layout == "paged") {
             QTRY_VERIFY(g.find<QRadioButton>("unaided_1") != nullptr &&
                         g.find<QRadioButton>("unaided_1")->isVisible());
@@ -228,9 +228,9 @@ private slots:
         } else {
             QCOMPARE(g.find<QComboBox>("aided_letter_17")->currentText(), QString("E"));
         }
-        select_tab_by_mouse(g, 0);
+        select_tab_by_mouse(g, Tab::patient);
         type_into(g, "clinician_entry", " (review)");
-        select_tab_by_mouse(g, 2);
+        select_tab_by_mouse(g, Tab::results);
         QCOMPARE(text_of(g, "lbl_unaided_val"), QString("Unaided Global: 62.0%"));
         g.dialogs().clear();
         click(g, "btn_save");

@@ -225,7 +225,7 @@ void TestSave::full_session_text_after_scoring() {
     f.choose("A", "paged", "both");
     app.responses_unaided = letters("BCABDCFBGACBEDFGAC");
     app.responses_aided = letters("DEEFDGEFCDEFBEFCDE");
-    f.select_tab(2);  // scores the answers
+    f.select_tab(Tab::results);  // scores the answers
 
     const QString target = path("Moreau.ORV");
     f.dialogs().next_path(target);
@@ -324,7 +324,7 @@ void TestSave::missing_folder_is_reported_and_tried_again() {
 
 void TestSave::results_page_buttons() {
     AppFixture f;
-    f.select_tab(2);
+    f.select_tab(Tab::results);
     fill_session(f.app());
     const QString target = path("clicked.ORV");
     f.dialogs().next_path(target);
@@ -377,7 +377,7 @@ void TestSave::the_record_follows_every_change_of_a_widget() {
     app.var_last_name.set("Moreau");
     app.var_dob.set("12/01/1960");
     f.choose("A", "all", "both");
-    f.select_tab(1);
+    f.select_tab(Tab::items);
     QApplication::processEvents();
 
     Bound<QString>* holder = nullptr;

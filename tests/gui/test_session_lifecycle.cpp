@@ -50,7 +50,7 @@ void save_anna(AppFixture& f, const QString& path) {
     f.choose("A", "paged", "both");
     f.app().responses_unaided = Answers(18, "B");
     f.app().responses_aided = Answers(18, "F");
-    f.select_tab(2);
+    f.select_tab(Tab::results);
     const SessionRead read = save_as_and_read(f, path);
     if (!read.record) qFatal("Anna's session was not saved: %s", read.reason.c_str());
     f.dialogs().clear();
@@ -126,13 +126,13 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     save_anna(f, path("Mueller.ORV"));
     app.var_test_type.set("unaided");
     app.var_gender.set("female");
-    f.select_tab(2);  // the aided lines hidden, the unaided ones written
+    f.select_tab(Tab::results);  // the aided lines hidden, the unaided ones written
     QVERIFY(!app.results_chart->chart().empty());
     QVERIFY(!app.lbl_answered->isHidden());
     app.var_layout.set("all");
-    f.select_tab(1);
+    f.select_tab(Tab::items);
     app.current_q_index = 7;
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     f.dialogs().next_choice("Discard");
 
     QTest::mouseClick(f.find<QPushButton>("btn_new_session"), Qt::LeftButton);
@@ -149,7 +149,7 @@ void TestSessionLifecycle::new_session_is_a_fresh_start() {
     QVERIFY(!s.global_unaided && !s.global_aided && !s.global_benefit);
     QVERIFY(!s.current_file);
     QCOMPARE(s.loaded_info, QString());
-    QCOMPARE(s.current_tab, 0);
+    QCOMPARE(s.current_tab, Tab::patient);
     QVERIFY(app.current_questions == FORM_A_QUESTIONS);
     QCOMPARE(app.current_q_index, 0);
     QVERIFY(!app.mode);
@@ -178,7 +178,7 @@ void TestSessionLifecycle::next_patient_after_a_new_session_is_saved_alone() {
     for (const char* name : {"form_A", "layout_paged", "type_both"}) {
         QVERIFY2(f.click_radio(name) != nullptr, name);
     }
-    f.select_tab(1);
+    f.select_tab(Tab::items);
     QCoreApplication::processEvents();  // the page is laid out
     QCOMPARE(app.q_label->text().left(8), QString("Item 1: "));
     QVERIFY(f.click_radio("unaided_3") != nullptr);
@@ -320,7 +320,9 @@ void TestSessionLifecycle::a_session_without_changes_is_never_asked_about() {
         for (const char* layout : {"all", "paged"}) {
             open_session(f, copy_of_chen(path("Chen.ORV"), layout));
             QVERIFY(!app.unsaved_changes);
-            for (int tab : {1, 2, 3, 0, 1}) f.select_tab(tab);
+            for (Tab tab : {Tab::items, Tab::results, Tab::open, Tab::patient, Tab::items}) {
+                f.select_tab(tab);
+            }
         }
         QVERIFY(app.q_label);
     }
@@ -373,7 +375,7 @@ void TestSessionLifecycle::every_kind_of_change_counts() {
     open_session(f, file);
     QCOMPARE(status(f), QString("File: Chen.ORV"));
     if (change.endsWith("answer")) {
-        f.select_tab(1);
+        f.select_tab(Tab::items);
         QCoreApplication::processEvents();  // the page is laid out
     }
     QVERIFY(!app.unsaved_changes);
@@ -569,7 +571,7 @@ void TestSessionLifecycle::shortcuts() {
     QFETCH(QString, first_dialog);
     AppFixture f;
     save_anna(f, path("Mueller.ORV"));
-    f.select_tab(0);
+    f.select_tab(Tab::patient);
     f.app().var_clinician.set("Dr. Lind");
     QVERIFY(f.activate());
     QWidget* target = &f.root();
@@ -607,7 +609,7 @@ void TestSessionLifecycle::tooltips_name_the_shortcuts() {
     // New Session stands right of "Browse and Load...", in the same row.
     auto* browse = f.find<QPushButton>("btn_browse_load");
     auto* fresh = f.find<QPushButton>("btn_new_session");
-    f.select_tab(3);
+    f.select_tab(Tab::open);
     QCOMPARE(fresh->text(), QString("New Session"));
     QCOMPARE(fresh->mapToGlobal(QPoint()).y(), browse->mapToGlobal(QPoint()).y());
     QVERIFY(fresh->mapToGlobal(QPoint()).x() > browse->mapToGlobal(QPoint()).x());
@@ -643,7 +645,7 @@ void TestSessionLifecycle::save_brings_stale_scores_up_to_date() {
     OrvelApp& app = f.app();
     const QString file = copy_of_chen(path("Chen.ORV"));
     open_session(f, file);
-    f.select_tab(1);  // the all-items page, Form B, both columns
+    f.select_tab(Tab::items);  // the all-items page, Form B, both columns
     if (change == "layout") app.var_layout.set("paged");
     if (change == "answer") f.find<QComboBox>("unaided_letter_0")->setCurrentIndex(6);
     if (change == "test type") app.var_test_type.set("unaided");
@@ -659,9 +661,9 @@ void TestSessionLifecycle::opened_session_saved_unchanged_keeps_its_scores_to_th
     AppFixture f;
     const QString file = copy_of_chen(path("Chen.ORV"));
     open_session(f, file);
-    f.select_tab(1);
-    f.select_tab(3);
-    f.select_tab(0);
+    f.select_tab(Tab::items);
+    f.select_tab(Tab::open);
+    f.select_tab(Tab::patient);
     QTest::keyClick(&f.root(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.dialogs().messages().size(), 1);
     QCOMPARE(f.dialogs().messages()[0].title, QString("Saved"));

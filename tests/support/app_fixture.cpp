@@ -46,7 +46,9 @@ QStringList AppFixture::checked_radios() {
     return checked;
 }
 
-void AppFixture::select_tab(int index) { app_->notebook->setCurrentIndex(index); }
+void AppFixture::select_tab(Tab tab) { app_->notebook->setCurrentIndex(tab_index(tab)); }
+
+Tab AppFixture::current_tab() const { return static_cast<Tab>(app_->notebook->currentIndex()); }
 
 void AppFixture::choose(const QString& form, const QString& layout, const QString& test_type) {
     app_->var_form.set(form);

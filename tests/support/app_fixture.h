@@ -16,6 +16,9 @@ namespace orvel::testing {
 
 inline constexpr CivilDate FIXED_TODAY{2026, 12, 20};
 
+// The four tabs in their order on the tab strip.
+inline constexpr Tab EVERY_TAB[] = {Tab::patient, Tab::items, Tab::results, Tab::open};
+
 class AppFixture {
 public:
     // Builds the main window and the application object, with today fixed at
@@ -31,8 +34,10 @@ public:
     // arrive as a user sees them. False when the window did not become active.
     bool activate();
 
-    // Selects a tab by index as a user would (runs the tab dispatch).
-    void select_tab(int index);
+    // Selects `tab` as a user would (runs the tab dispatch).
+    void select_tab(Tab tab);
+    // The tab shown.
+    Tab current_tab() const;
 
     // Sets the three choices through their holders.
     void choose(const QString& form, const QString& layout, const QString& test_type);

@@ -81,7 +81,7 @@ SessionSnapshot snapshot(const OrvelApp& app) {
     s.question_count = app.current_questions.size();
     s.current_file = app.current_file;
     s.loaded_info = app.lbl_loaded_info != nullptr ? app.lbl_loaded_info->text() : QString();
-    s.current_tab = app.notebook->currentIndex();
+    s.current_tab = static_cast<Tab>(app.notebook->currentIndex());
     return s;
 }
 

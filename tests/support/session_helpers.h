@@ -48,7 +48,7 @@ struct SessionSnapshot {
     std::size_t question_count = 0;
     std::optional<QString> current_file;
     QString loaded_info;
-    int current_tab = 0;
+    Tab current_tab = Tab::patient;
     friend bool operator==(const SessionSnapshot&, const SessionSnapshot&) = default;
 };
 
