@@ -51,6 +51,12 @@ struct SessionRead {
 // the age the Patient page holds, never these.)
 SessionRead read_session_text(std::string_view bytes);
 
+// The same reading and checks with every text through the JSON parser, without
+// the quick path that read_session_text takes for files such as the program
+// writes. Both give the same outcome for every text; tests and the fuzzer hold
+// them to that.
+SessionRead read_session_text_thoroughly(std::string_view bytes);
+
 // Reads and checks the session file at `path`: what Open and orvel-score both do.
 // A file that is not an ordinary file, or far too large, is refused before any of
 // it is read; the reasons are the system's own words or a sentence of ours. When
