@@ -306,7 +306,8 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
             if (bytes.size() >= limit) break;
             bytes.resize(std::min(limit, 2 * bytes.size()));
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        const std::size_t asked = bytes.size() - done;
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, asked);
         if (got < 0) {
             if (errno == EINTR) continue;
             result.reason = system_reason(errno);
@@ -314,6 +315,10 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
+        // A read that stops short exactly at the size the file had when opened has
+        // met its end: asking again would only return nothing (one call a file less
+        // for orvel-score). Any other short read goes on to the end.
+        if (static_cast<std::size_t>(got) < asked && done == size) break;
     }
     if (done > max_bytes) {
         result.outcome = FileRead::Outcome::too_large;
