@@ -268,16 +268,20 @@ void remove_leftovers(const std::string& folder, const std::string& leaf) {
 }  // namespace
 
 FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
+    return read_regular_file_at(AT_FDCWD, path, max_bytes);
+}
+
+FileRead read_regular_file_at(int folder, const std::string& path, std::uint64_t max_bytes) {
     FileRead result;
     // Non-blocking, so that opening a named pipe returns at once instead of waiting
     // for a writer; without a controlling terminal, so that a terminal device
     // cannot become one.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Descriptor fd(::openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
         // A socket cannot be opened at all; say what it is rather than "no device".
         struct stat info {};
-        const bool odd = error == ENXIO && ::stat(path.c_str(), &info) == 0;
+        const bool odd = error == ENXIO && ::fstatat(folder, path.c_str(), &info, 0) == 0;
         result.reason = odd ? not_a_file_reason(info.st_mode) : system_reason(error);
         return result;
     }

@@ -1,5 +1,7 @@
 #include "core/session/session_file.h"
 
+#include <fcntl.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/files/file_io.h"
@@ -1095,7 +1097,11 @@ SessionRead read_session_text_thoroughly(std::string_view bytes) {
 }
 
 SessionRead read_session_file(const std::string& path, std::string* bytes) {
-    FileRead file = read_regular_file(path, MAX_SESSION_FILE_BYTES);
+    return read_session_file_at(AT_FDCWD, path, bytes);
+}
+
+SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes) {
+    FileRead file = read_regular_file_at(folder, path, MAX_SESSION_FILE_BYTES);
     switch (file.outcome) {
         case FileRead::Outcome::failed:
             return {std::nullopt, file.reason};

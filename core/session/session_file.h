@@ -63,6 +63,11 @@ SessionRead read_session_text_thoroughly(std::string_view bytes);
 // `bytes` is given, it receives the bytes the record was read from.
 SessionRead read_session_file(const std::string& path, std::string* bytes = nullptr);
 
+// The same for `path` taken from the folder open at the descriptor `folder`, as
+// openat() takes it (read_regular_file_at): orvel-score reads the files of a
+// folder so.
+SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes = nullptr);
+
 // The reason for refusing a file of `size` bytes, or nothing when a file of that
 // size may be read.
 std::optional<std::string> session_size_refusal(std::uint64_t size);
