@@ -577,15 +577,15 @@ public:
     explicit QuickReader(std::string_view text)
         : p_(text.data()), end_(text.data() + text.size()) {}
 
-    std::optional<SessionRecord> read() {
-        SessionRecord record;
+    // Reads the text into `record`, a record as it is made; false when the
+    // thorough reader has to decide, and `record` then holds anything.
+    bool read(SessionRecord& record) {
         skip_space();
-        if (!take('{')) return std::nullopt;
+        if (!take('{')) return false;
         depth_ = 1;
-        if (!top_members(record)) return std::nullopt;
+        if (!top_members(record)) return false;
         skip_space();
-        if (p_ != end_) return std::nullopt;
-        return record;
+        return p_ == end_;
     }
 
 private:
@@ -1087,7 +1087,8 @@ std::optional<std::string> session_size_refusal(std::uint64_t size) {
 
 SessionRead read_session_text(std::string_view bytes) {
     if (auto refusal = refusal_before_parsing(bytes)) return {std::nullopt, std::move(*refusal)};
-    if (auto record = QuickReader(bytes).read()) return {std::move(record), {}};
+    SessionRead quick{SessionRecord{}, {}};
+    if (QuickReader(bytes).read(*quick.record)) return quick;
     return parse_thoroughly(bytes);
 }
 
