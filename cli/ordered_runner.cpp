@@ -1,5 +1,7 @@
 #include "cli/ordered_runner.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -166,6 +168,14 @@ private:
     bool stopped_ = false;
 };
 
+// Gives the calling thread a descriptor table of its own, a copy of the one it
+// shared. Every open and close of a process takes the lock of its table, so
+// workers that each open and close a file every few microseconds queued for that
+// lock (a tenth of the time of 15 workers went to it); with tables of their own
+// they do not meet there. Where the system refuses (a sandbox may), the table
+// stays shared, which works the same, only slower.
+void own_descriptor_table() { static_cast<void>(::unshare(CLONE_FILES)); }
+
 }  // namespace
 
 bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps) {
@@ -175,7 +185,10 @@ bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps) {
     std::vector<std::thread> workers;
     workers.reserve(jobs);
     for (unsigned i = 0; i < jobs; ++i) {
-        workers.emplace_back([&run] { run.work(); });
+        workers.emplace_back([&run] {
+            own_descriptor_table();
+            run.work();
+        });
     }
     const bool completed = run.deliver();
     run.stop();
