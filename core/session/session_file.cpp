@@ -572,6 +572,25 @@ constexpr auto IS_SPACE = [] {
     return space;
 }();
 
+// `point` (no surrogate) in UTF-8 at the end of `out`.
+void append_utf8(std::string& out, char32_t point) {
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (point < 0x80) {
+        out += byte(point);
+    } else if (point < 0x800) {
+        const char two[] = {byte(0xC0 | (point >> 6)), byte(0x80 | (point & 0x3F))};
+        out.append(two, 2);
+    } else if (point < 0x10000) {
+        const char three[] = {byte(0xE0 | (point >> 12)), byte(0x80 | ((point >> 6) & 0x3F)),
+                              byte(0x80 | (point & 0x3F))};
+        out.append(three, 3);
+    } else {
+        const char four[] = {byte(0xF0 | (point >> 18)), byte(0x80 | ((point >> 12) & 0x3F)),
+                             byte(0x80 | ((point >> 6) & 0x3F)), byte(0x80 | (point & 0x3F))};
+        out.append(four, 4);
+    }
+}
+
 class QuickReader {
 public:
     explicit QuickReader(std::string_view text)
@@ -893,7 +912,7 @@ private:
                     }
                     point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
                 }
-                if (out != nullptr) *out += encode_utf8(std::u32string_view(&point, 1));
+                if (out != nullptr) append_utf8(*out, point);
                 return true;
             }
             default:
