@@ -100,12 +100,19 @@ public:
                 outcome_ready_.wait_for(lock, std::chrono::milliseconds(100), [this] {
                     return next_slot().has_value() || (all_found_ && delivered_ == chunks_);
                 });
+                const std::uint64_t before = delivered_;
                 while (next_slot()) {
                     ready.push_back(std::move(*next_slot()));
                     next_slot().reset();
                     ++delivered_;
                 }
-                if (!ready.empty()) work_ready_.notify_all();  // the window moved on
+                // The window moved on. Only workers that found the next chunk beyond
+                // it wait for that; waking all of them at every delivery, when they
+                // wait for the files to be found, cost more the more workers there were.
+                if (delivered_ != before && !waiting_.empty() &&
+                    waiting_.front().sequence >= before + window_) {
+                    work_ready_.notify_all();
+                }
                 finished = all_found_ && delivered_ == chunks_;
                 counts = {done, found_, all_found_};
             }
