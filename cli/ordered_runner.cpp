@@ -19,9 +19,10 @@ namespace {
 // once per file: waking a thread costs more than scoring a small file. With few
 // workers the chunks are larger, since each meeting then holds up a larger share
 // of the work; with many they are smaller, so that the work still spreads evenly
-// over the workers until the end.
+// over the workers until the end. Not below 128: with a file scored in a few
+// microseconds, many workers meeting for every 32 files queued for the lock.
 constexpr std::size_t MOST_PER_CHUNK = 256;
-constexpr std::size_t LEAST_PER_CHUNK = 32;
+constexpr std::size_t LEAST_PER_CHUNK = 128;
 
 std::size_t chunk_for(unsigned jobs) {
     return std::clamp<std::size_t>(MOST_PER_CHUNK / jobs, LEAST_PER_CHUNK, MOST_PER_CHUNK);
