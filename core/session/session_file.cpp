@@ -553,13 +553,18 @@ std::string number_refusal(std::string_view message) {
 // thorough reader then decides, with its own reasons. So what it accepts is always
 // JSON text that the thorough reader accepts too, and it gives the same record.
 //
-// The text has passed the UTF-8 check and holds no zero byte, so a zero byte here
-// stands for the end of the text.
-// The bytes that end a run of a string's plain bytes: its closing quote, an escape
-// and the control characters, which JSON does not allow there.
+// It runs before the checks of the bytes (no byte-order mark, UTF-8, no zero byte)
+// and holds to them itself: it checks the UTF-8 of its strings, and a byte outside
+// ASCII, or a zero byte, has no place in JSON elsewhere. So what it accepts passes
+// them; a file it gives up on goes through them first, as before. A zero byte
+// stands for the end of the text here.
+// The bytes that end a run of a string's plain ASCII: its closing quote, an escape,
+// the control characters, which JSON does not allow there, and the bytes of UTF-8
+// sequences, which are checked.
 constexpr auto ENDS_A_RUN = [] {
     std::array<bool, 256> ends{};
     for (int c = 0; c < 0x20; ++c) ends[static_cast<std::size_t>(c)] = true;
+    for (int c = 0x80; c < 0x100; ++c) ends[static_cast<std::size_t>(c)] = true;
     ends['"'] = true;
     ends['\\'] = true;
     return ends;
@@ -594,7 +599,7 @@ void append_utf8(std::string& out, char32_t point) {
 class QuickReader {
 public:
     explicit QuickReader(std::string_view text)
-        : p_(text.data()), end_(text.data() + text.size()) {}
+        : text_(text), p_(text.data()), end_(text.data() + text.size()) {}
 
     // Reads the text into `record`, a record as it is made; false when the
     // thorough reader has to decide, and `record` then holds anything.
@@ -867,6 +872,14 @@ private:
                 ++p_;
                 return true;
             }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const CodePoint point =
+                    code_point_at(text_, static_cast<std::size_t>(p_ - text_.data()));
+                if (!point.well_formed) return false;
+                if (out != nullptr) out->append(p_, point.length);
+                p_ += point.length;
+                continue;
+            }
             if (c != '\\') return false;  // a control character, or the end
             ++p_;
             if (!escape(out)) return false;
@@ -998,6 +1011,7 @@ private:
         }
     }
 
+    std::string_view text_;
     const char* p_;
     const char* end_;
     int depth_ = 0;
@@ -1105,9 +1119,10 @@ std::optional<std::string> session_size_refusal(std::uint64_t size) {
 }
 
 SessionRead read_session_text(std::string_view bytes) {
-    if (auto refusal = refusal_before_parsing(bytes)) return {std::nullopt, std::move(*refusal)};
+    if (auto refusal = session_size_refusal(bytes.size())) return {std::nullopt, *refusal};
     SessionRead quick{SessionRecord{}, {}};
     if (QuickReader(bytes).read(*quick.record)) return quick;
+    if (auto refusal = refusal_before_parsing(bytes)) return {std::nullopt, std::move(*refusal)};
     return parse_thoroughly(bytes);
 }
 

@@ -102,6 +102,17 @@ void TestSessionReadersAgree::texts_data() {
         {"delete in text", "\"a\x7F b\""},
         {"UTF-8 text", "\"Zo\xC3\xAB \xE4\xB8\xAD \xF0\x9F\x98\x80\""},
         {"an unclosed text", "\"abc"},
+        {"a stray continuation byte",
+         "\"a\x80"
+         "b\""},
+        {"an overlong slash", "\"\xC0\xAF\""},
+        {"an encoded surrogate", "\"\xED\xA0\x80\""},
+        {"a cut sequence", "\"\xE4\xB8\""},
+        {"a cut sequence at the end", "\"\xE4\xB8"},
+        {"past U+10FFFF", "\"\xF4\x90\x80\x80\""},
+        {"a five-byte sequence", "\"\xF8\x88\x80\x80\x80\""},
+        {"a lone lead byte before a quote", "\"\xC3\""},
+        {"a letter outside text", "\xC3\xA9"},
         {"zero", "0"},
         {"minus zero", "-0"},
         {"minus zero real", "-0.0"},
@@ -175,6 +186,11 @@ void TestSessionReadersAgree::texts_data() {
                                   rest.substr(rest.find("\"config\"")));
     add("unknown members twice", "{\"zz\": 1, \"zz\": [2]," + rest);
     add("an escaped key", "{\"app\\u005fname\": \"X\", \"p\\u0061tient\": {\"dob\": \"x\"}}");
+    add("a byte-order mark first", "\xEF\xBB\xBF" + fixture("full_both.ORV"));
+    add("a zero byte in text", std::string("{\"app_name\": \"a\0b\"}", 19));
+    add("a zero byte after the end", fixture("full_both.ORV") + std::string(1, '\0'));
+    add("a key in UTF-8", "{\"pati\xC3\xA9nt\": {}, \"app_name\": \"x\"}");
+    add("a key with a bad byte", "{\"pati\xFFnt\": {}, \"app_name\": \"x\"}");
     add("an escaped key twice", "{\"app_name\": \"X\", \"app\\u005fname\": \"Y\"}");
     add("patient as text", "{\"patient\": \"x\"}");
     add("patient as a list", "{\"patient\": []}");
