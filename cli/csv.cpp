@@ -41,7 +41,14 @@ bool starts_like_a_formula(std::string_view text) {
 }
 
 void append_field(std::string& out, std::string_view prefix, std::string_view value) {
-    const bool quote = value.find_first_of(",\"\r\n") != std::string_view::npos;
+    // One pass over the bytes: find_first_of searches its set once for each byte.
+    bool quote = false;
+    for (const char c : value) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quote = true;
+            break;
+        }
+    }
     if (!quote) {
         out += prefix;
         out += value;

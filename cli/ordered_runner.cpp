@@ -1,5 +1,7 @@
 #include "cli/ordered_runner.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -17,9 +19,10 @@ namespace {
 // once per file: waking a thread costs more than scoring a small file. With few
 // workers the chunks are larger, since each meeting then holds up a larger share
 // of the work; with many they are smaller, so that the work still spreads evenly
-// over the workers until the end.
+// over the workers until the end. Not below 128: with a file scored in a few
+// microseconds, many workers meeting for every 32 files queued for the lock.
 constexpr std::size_t MOST_PER_CHUNK = 256;
-constexpr std::size_t LEAST_PER_CHUNK = 32;
+constexpr std::size_t LEAST_PER_CHUNK = 128;
 
 std::size_t chunk_for(unsigned jobs) {
     return std::clamp<std::size_t>(MOST_PER_CHUNK / jobs, LEAST_PER_CHUNK, MOST_PER_CHUNK);
@@ -98,12 +101,19 @@ public:
                 outcome_ready_.wait_for(lock, std::chrono::milliseconds(100), [this] {
                     return next_slot().has_value() || (all_found_ && delivered_ == chunks_);
                 });
+                const std::uint64_t before = delivered_;
                 while (next_slot()) {
                     ready.push_back(std::move(*next_slot()));
                     next_slot().reset();
                     ++delivered_;
                 }
-                if (!ready.empty()) work_ready_.notify_all();  // the window moved on
+                // The window moved on. Only workers that found the next chunk beyond
+                // it wait for that; waking all of them at every delivery, when they
+                // wait for the files to be found, cost more the more workers there were.
+                if (delivered_ != before && !waiting_.empty() &&
+                    waiting_.front().sequence >= before + window_) {
+                    work_ready_.notify_all();
+                }
                 finished = all_found_ && delivered_ == chunks_;
                 counts = {done, found_, all_found_};
             }
@@ -166,6 +176,14 @@ private:
     bool stopped_ = false;
 };
 
+// Gives the calling thread a descriptor table of its own, a copy of the one it
+// shared. Every open and close of a process takes the lock of its table, so
+// workers that each open and close a file every few microseconds queued for that
+// lock (a tenth of the time of 15 workers went to it); with tables of their own
+// they do not meet there. Where the system refuses (a sandbox may), the table
+// stays shared, which works the same, only slower.
+void own_descriptor_table() { static_cast<void>(::unshare(CLONE_FILES)); }
+
 }  // namespace
 
 bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps) {
@@ -175,7 +193,10 @@ bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps) {
     std::vector<std::thread> workers;
     workers.reserve(jobs);
     for (unsigned i = 0; i < jobs; ++i) {
-        workers.emplace_back([&run] { run.work(); });
+        workers.emplace_back([&run] {
+            own_descriptor_table();
+            run.work();
+        });
     }
     const bool completed = run.deliver();
     run.stop();

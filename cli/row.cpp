@@ -62,8 +62,21 @@ std::optional<std::string> iso_date(std::string_view stored) {
     const auto date = accepted_dob(stored);
     if (!date) return std::nullopt;
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
-    return std::string(text);
+    if (date->year < 0 || date->year > 9999) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
+        return std::string(text);
+    }
+    // The usual four-digit year without the cost of printf, for every row.
+    auto digits = [](char* at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            at[i] = static_cast<char>('0' + value % 10);
+    };
+    digits(text, date->year, 4);
+    text[4] = '-';
+    digits(text + 5, date->month, 2);
+    text[7] = '-';
+    digits(text + 8, date->day, 2);
+    return std::string(text, 10);
 }
 
 std::string_view scored_by() { return "orvel-score " ORVEL_VERSION; }

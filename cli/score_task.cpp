@@ -1,5 +1,8 @@
 #include "cli/score_task.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <exception>
 
 #include "cli/csv.h"
@@ -9,6 +12,54 @@
 #include "core/session/session_file.h"
 
 namespace orvel::cli {
+namespace {
+
+// The folder of the files a worker reads, kept open while they come from it one
+// after another, as the walk hands them on: each file is then opened from it by its
+// name, so that the kernel looks up one name rather than the whole path again. The
+// checks and reasons are those of the whole path; a path without a folder, or one
+// whose folder cannot be opened so, is read by the whole path.
+class FileFolder {
+public:
+    FileFolder() = default;
+    ~FileFolder() { close(); }
+    FileFolder(const FileFolder&) = delete;
+    FileFolder& operator=(const FileFolder&) = delete;
+
+    SessionRead read(const std::string& path, std::string* bytes) {
+        const std::size_t slash = path.rfind('/');
+        const std::string_view name = slash == std::string::npos
+                                          ? std::string_view()
+                                          : std::string_view(path).substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") return read_session_file(path, bytes);
+        const std::string_view folder =
+            slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
+        if (folder != folder_) {
+            close();
+            folder_ = folder;
+            fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd_ < 0) return read_session_file(path, bytes);
+        name_ = name;
+        return read_session_file_at(fd_, name_, bytes);
+    }
+
+private:
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        folder_.clear();
+    }
+
+    std::string folder_;
+    std::string name_;
+    int fd_ = -1;
+};
+
+// One for each worker thread, for as long as it runs.
+thread_local FileFolder worker_folder;
+
+}  // namespace
 
 std::string refusal_line(std::string_view path, std::string_view reason) {
     std::string line = well_formed_utf8(path);
@@ -30,7 +81,7 @@ void score_task(const Task& task, const ScoreSettings& settings, Outcome& into) 
     try {
         const bool fhir = settings.format == Format::fhir;
         std::string bytes;
-        const SessionRead read = read_session_file(task.path, fhir ? &bytes : nullptr);
+        const SessionRead read = worker_folder.read(task.path, fhir ? &bytes : nullptr);
         if (!read.record) return refuse(read.reason);
         if (fhir) return append_fhir_bundle(into.records, bytes, *read.record, settings.key);
         const std::string research_id =

@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes through the reading and checking of a session file.
-// A refusal must give a reason; whatever is accepted must be written in the
-// file's layout and read back to the same text, and every line of its laid-out
-// report (the item pages, the Results page and every page's footer) must lie
-// between the margins.
+// The quick path and the parser must give the same outcome. A refusal must give a
+// reason; whatever is accepted must be written in the file's layout and read back
+// to the same text, and every line of its laid-out report (the item pages, the
+// Results page and every page's footer) must lie between the margins.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +32,12 @@ double right_end(const orvel::PlacedLine& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const orvel::SessionRead read = orvel::read_session_text(bytes);
+    // The quick path for ordinary files and the parser must agree on every text.
+    const orvel::SessionRead thorough = orvel::read_session_text_thoroughly(bytes);
+    if (read.reason != thorough.reason || read.record != thorough.record) __builtin_trap();
+    if (read.record && orvel::session_text(*read.record) != orvel::session_text(*thorough.record)) {
+        __builtin_trap();
+    }
     if (!read.record) {
         if (read.reason.empty()) __builtin_trap();
         return 0;

@@ -268,16 +268,20 @@ void remove_leftovers(const std::string& folder, const std::string& leaf) {
 }  // namespace
 
 FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
+    return read_regular_file_at(AT_FDCWD, path, max_bytes);
+}
+
+FileRead read_regular_file_at(int folder, const std::string& path, std::uint64_t max_bytes) {
     FileRead result;
     // Non-blocking, so that opening a named pipe returns at once instead of waiting
     // for a writer; without a controlling terminal, so that a terminal device
     // cannot become one.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Descriptor fd(::openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
         // A socket cannot be opened at all; say what it is rather than "no device".
         struct stat info {};
-        const bool odd = error == ENXIO && ::stat(path.c_str(), &info) == 0;
+        const bool odd = error == ENXIO && ::fstatat(folder, path.c_str(), &info, 0) == 0;
         result.reason = odd ? not_a_file_reason(info.st_mode) : system_reason(error);
         return result;
     }
@@ -306,7 +310,8 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
             if (bytes.size() >= limit) break;
             bytes.resize(std::min(limit, 2 * bytes.size()));
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        const std::size_t asked = bytes.size() - done;
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, asked);
         if (got < 0) {
             if (errno == EINTR) continue;
             result.reason = system_reason(errno);
@@ -314,6 +319,10 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
+        // A read that stops short exactly at the size the file had when opened has
+        // met its end: asking again would only return nothing (one call a file less
+        // for orvel-score). Any other short read goes on to the end.
+        if (static_cast<std::size_t>(got) < asked && done == size) break;
     }
     if (done > max_bytes) {
         result.outcome = FileRead::Outcome::too_large;

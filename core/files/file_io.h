@@ -26,6 +26,11 @@ struct FileRead {
 // its end.
 FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes);
 
+// The same for `path` taken from the folder open at the descriptor `folder` (or
+// from the current folder for AT_FDCWD), as openat() takes it: for reading many
+// files of one folder without the kernel walking the whole path for each.
+FileRead read_regular_file_at(int folder, const std::string& path, std::uint64_t max_bytes);
+
 // Whether a save to `path` would replace an existing ordinary file that this user
 // may not read, so that nobody can check what it holds before it is replaced.
 // Links are followed as a save follows them. False when there is no such file, it

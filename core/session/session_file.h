@@ -51,11 +51,22 @@ struct SessionRead {
 // the age the Patient page holds, never these.)
 SessionRead read_session_text(std::string_view bytes);
 
+// The same reading and checks with every text through the JSON parser, without
+// the quick path that read_session_text takes for files such as the program
+// writes. Both give the same outcome for every text; tests and the fuzzer hold
+// them to that.
+SessionRead read_session_text_thoroughly(std::string_view bytes);
+
 // Reads and checks the session file at `path`: what Open and orvel-score both do.
 // A file that is not an ordinary file, or far too large, is refused before any of
 // it is read; the reasons are the system's own words or a sentence of ours. When
 // `bytes` is given, it receives the bytes the record was read from.
 SessionRead read_session_file(const std::string& path, std::string* bytes = nullptr);
+
+// The same for `path` taken from the folder open at the descriptor `folder`, as
+// openat() takes it (read_regular_file_at): orvel-score reads the files of a
+// folder so.
+SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes = nullptr);
 
 // The reason for refusing a file of `size` bytes, or nothing when a file of that
 // size may be read.

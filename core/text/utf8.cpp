@@ -105,6 +105,13 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
 }
 
 std::string_view trim_whitespace(std::string_view text) {
+    // Mostly both ends are ASCII and not white space: nothing to trim. An ASCII
+    // byte is a whole character, never a part of the one before it.
+    auto plain_end = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x80 && !is_whitespace(byte);
+    };
+    if (!text.empty() && plain_end(text.front()) && plain_end(text.back())) return text;
     // The text is kept from the first character that is not white space to the end
     // of the last one; an ill-formed byte is not white space.
     std::size_t begin = text.size();

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -40,6 +41,28 @@ void put(const QString& path, const std::string& bytes) {
 }
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// `path` read as orvel-score reads the files of a folder: by its name, from its
+// folder opened apart.
+FileRead read_from_its_folder(const std::string& path, std::uint64_t max_bytes) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) qFatal("cannot open the folder %s", folder.c_str());
+    FileRead read = read_regular_file_at(fd, path.substr(slash + 1), max_bytes);
+    close(fd);
+    return read;
+}
+
+// Whether a file read from its folder reads as it does by its whole path.
+void same_from_its_folder(const std::string& path, std::uint64_t max_bytes,
+                          const FileRead& by_path) {
+    const FileRead read = read_from_its_folder(path, max_bytes);
+    QCOMPARE(read.outcome, by_path.outcome);
+    QCOMPARE(read.bytes, by_path.bytes);
+    QCOMPARE(read.reason, by_path.reason);
+    QCOMPARE(read.size, by_path.size);
+}
 
 // Runs `body` as an ordinary user: in a child process that gives up root, with
 // root's supplementary groups, where the tests run as root. `body` returns what
@@ -107,6 +130,7 @@ private slots:
         const FileRead read = read_regular_file(local(path), 100);
         QCOMPARE(read.outcome, FileRead::Outcome::read);
         QCOMPARE(read.bytes, std::string("{\n}\0x", 5));
+        same_from_its_folder(local(path), 100, read);
     }
 
     void refuses_what_is_not_an_ordinary_file_data() {
@@ -145,6 +169,7 @@ private slots:
             QCOMPARE(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         }
         const FileRead read = read_regular_file(local(path), 1024);
+        same_from_its_folder(local(path), 1024, read);
         if (socket_fd >= 0) close(socket_fd);
         QCOMPARE(read.outcome, FileRead::Outcome::failed);
         QVERIFY2(QString::fromStdString(read.reason).startsWith(reason), read.reason.c_str());
@@ -163,6 +188,7 @@ private slots:
         const QString path = dir_->filePath("s.ORV");
         put(path, std::string(static_cast<std::size_t>(size), 'x'));
         const FileRead result = read_regular_file(local(path), 64);
+        same_from_its_folder(local(path), 64, result);
         QCOMPARE(result.outcome, read ? FileRead::Outcome::read : FileRead::Outcome::too_large);
         if (read) QCOMPARE(result.bytes.size(), std::size_t(size));
     }
