@@ -20,9 +20,9 @@ void AppWindow::raise() {
     run_until_painted();
 }
 
-double AppWindow::select_tab(int index) {
+double AppWindow::select_tab(Tab tab) {
     const double start = now_ms();
-    app.notebook->setCurrentIndex(index);
+    app.notebook->setCurrentIndex(tab_index(tab));
     run_until_painted();
     return now_ms() - start;
 }

@@ -21,8 +21,8 @@ struct AppWindow {
 
     // Raises the window and waits until it is painted.
     void raise();
-    // Selects tab `index` and returns the milliseconds until the frame is painted.
-    double select_tab(int index);
+    // Selects `tab` and returns the milliseconds until the frame is painted.
+    double select_tab(Tab tab);
     // Widgets of the Items tab's page.
     int items_widgets() const;
 };

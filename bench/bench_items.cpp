@@ -27,9 +27,6 @@
 namespace orvel::bench {
 namespace {
 
-constexpr int PATIENT_TAB = 0;
-constexpr int ITEMS_TAB = 1;
-
 // A program window, made again when a run asks for a fresh one.
 struct EntryWindow {
     QString layout;
@@ -51,8 +48,8 @@ Side entry(const QString& layout, Before before) {
                 if (before) before(*state);
                 AppWindow& window = *state->window;
                 window.raise();
-                window.select_tab(PATIENT_TAB);
-                return window.select_tab(ITEMS_TAB);
+                window.select_tab(Tab::patient);
+                return window.select_tab(Tab::items);
             }};
 }
 
@@ -65,9 +62,9 @@ void fresh_window(EntryWindow& state) {
 
 // The Items tab entered with the choices made now, and left again.
 void items_shown(EntryWindow& state) {
-    state.window->select_tab(PATIENT_TAB);
-    state.window->select_tab(ITEMS_TAB);
-    state.window->select_tab(PATIENT_TAB);
+    state.window->select_tab(Tab::patient);
+    state.window->select_tab(Tab::items);
+    state.window->select_tab(Tab::patient);
 }
 
 // The page of the other layout shown, then the row's layout chosen again.
@@ -117,15 +114,15 @@ void new_session(EntryWindow& state) {
 // Items tab of a window whose dispatch leaves the tab empty (no layout chosen).
 Side plain_widgets(const QString& layout, int x) {
     auto window = std::make_shared<AppWindow>(layout, x);
-    window->select_tab(ITEMS_TAB);
+    window->select_tab(Tab::items);
     const int widgets = window->items_widgets();
-    window->select_tab(PATIENT_TAB);
+    window->select_tab(Tab::patient);
     window->app.var_layout.set("");
     return {"as many plain widgets", [window, widgets] {
                 window->raise();
-                window->select_tab(PATIENT_TAB);
+                window->select_tab(Tab::patient);
                 const double start = now_ms();
-                window->app.notebook->setCurrentIndex(ITEMS_TAB);  // empties the tab
+                window->app.notebook->setCurrentIndex(tab_index(Tab::items));  // empties the tab
                 auto* page = new QWidget;
                 auto* column = new QVBoxLayout(page);
                 for (int i = 1; i < widgets; ++i) column->addWidget(new QWidget);

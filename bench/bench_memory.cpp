@@ -33,7 +33,7 @@ void cycle(AppWindow& window) {
     window.app.refresh_items_content();
     run_until_painted();
     QTabWidget* notebook = window.app.notebook;
-    window.select_tab((notebook->currentIndex() + 1) % notebook->count());
+    window.select_tab(static_cast<Tab>((notebook->currentIndex() + 1) % notebook->count()));
 }
 
 ORVEL_ROW(memory_growth,
@@ -47,7 +47,7 @@ ORVEL_ROW(memory_growth,
                   [] {
                       auto window = std::make_shared<AppWindow>("all", 0);
                       Side figure{"ORVEL", [window] {
-                                      window->select_tab(1);
+                                      window->select_tab(Tab::items);
                                       for (int i = 0; i < WARM_UP; ++i) cycle(*window);
                                       const double before = resident_kib();
                                       for (int i = 0; i < CYCLES; ++i) cycle(*window);

@@ -55,7 +55,7 @@ double busy_ms(double start, double resized, double fired, double end) {
 class RescaleWindow {
 public:
     RescaleWindow() : window_("all", 0) {
-        window_.select_tab(1);
+        window_.select_tab(Tab::items);
         timer_ = window_.app.lifetime()->findChild<QTimer*>("resize_timer");
     }
 

@@ -16,12 +16,12 @@ std::string dictionary_csv(const std::vector<Column>& columns) {
     return out;
 }
 
-std::string write_dictionary(const std::string& path, const std::vector<Column>& columns) {
+WriteResult write_dictionary(const std::string& path, const std::vector<Column>& columns) {
     AtomicFileWriter file;
-    std::string reason = file.open(path).reason();
-    if (reason.empty()) reason = file.write(dictionary_csv(columns)).reason();
-    if (reason.empty()) reason = file.commit().reason();
-    return reason;
+    WriteResult result = file.open(path);
+    if (result.ok()) result = file.write(dictionary_csv(columns));
+    if (result.ok()) result = file.commit();
+    return result;
 }
 
 }  // namespace orvel::cli

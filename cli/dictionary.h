@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/columns.h"
+#include "core/files/write_result.h"
 
 namespace orvel::cli {
 
@@ -14,7 +15,7 @@ namespace orvel::cli {
 std::string dictionary_csv(const std::vector<Column>& columns);
 
 // Writes the dictionary to `path`, replacing the file only once it is complete.
-// The system's reason for a failure, or an empty string.
-std::string write_dictionary(const std::string& path, const std::vector<Column>& columns);
+// A failure holds the system's reason.
+WriteResult write_dictionary(const std::string& path, const std::vector<Column>& columns);
 
 }  // namespace orvel::cli

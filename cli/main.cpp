@@ -24,6 +24,7 @@
 #include "cli/pseudonym.h"
 #include "cli/score_task.h"
 #include "cli/walk.h"
+#include "core/files/write_result.h"
 
 namespace {
 
@@ -106,10 +107,10 @@ using ExitStatus = int;
 [[nodiscard]] std::optional<ExitStatus> write_dictionary_first(const Arguments& args,
                                                                const ScoreSettings& settings) {
     if (!args.dictionary) return std::nullopt;
-    const std::string reason = write_dictionary(*args.dictionary, settings.columns);
-    if (!reason.empty()) {
-        say("orvel-score: cannot write the dictionary to " + *args.dictionary + ": " + reason +
-            "\n");
+    const orvel::WriteResult written = write_dictionary(*args.dictionary, settings.columns);
+    if (written.failed()) {
+        say("orvel-score: cannot write the dictionary to " + *args.dictionary + ": " +
+            written.reason() + "\n");
         return EXIT_USAGE_OR_OUTPUT;
     }
     if (args.paths.empty() && !args.fhir_definitions) return EXIT_ALL_READ;
@@ -119,8 +120,8 @@ using ExitStatus = int;
 // -o FILE: starts the unfinished file, which an interrupt removes from then on.
 [[nodiscard]] std::optional<ExitStatus> open_output_file(const Arguments& args, TableOutput& out) {
     const std::string& path = *args.output;
-    if (const std::string overlap = output_overlaps_inputs(path, args.paths); !overlap.empty()) {
-        say("orvel-score: " + overlap + "; nothing was written\n");
+    if (const OverlapCheck check = output_overlaps_inputs(path, args.paths); check.overlaps()) {
+        say("orvel-score: " + check.reason() + "; nothing was written\n");
         return EXIT_USAGE_OR_OUTPUT;
     }
     // The signals wait while the file is made and noted, so that none can
@@ -133,11 +134,11 @@ using ExitStatus = int;
     }
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &interrupts, &before);
-    const std::string reason = out.open_file(path);
-    if (reason.empty()) unfinished_file = out.temporary_path().c_str();
+    const orvel::WriteResult opened = out.open_file(path);
+    if (opened.ok()) unfinished_file = out.temporary_path().c_str();
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (!reason.empty()) {
-        say("orvel-score: cannot write the table to " + path + ": " + reason + "\n");
+    if (opened.failed()) {
+        say("orvel-score: cannot write the table to " + path + ": " + opened.reason() + "\n");
         return EXIT_USAGE_OR_OUTPUT;
     }
     return std::nullopt;

@@ -33,10 +33,10 @@ int write_all(int fd, std::string_view bytes) {
 
 void say(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
 
-std::string TableOutput::open_file(const std::string& path) {
+WriteResult TableOutput::open_file(const std::string& path) {
     name_ = path;
     to_file_ = true;
-    return file_.open(path).reason();
+    return file_.open(path);
 }
 
 void TableOutput::use_standard_output() {

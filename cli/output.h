@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/files/file_io.h"
+#include "core/files/write_result.h"
 
 namespace orvel::cli {
 
@@ -21,8 +22,9 @@ void say(std::string_view text);
 
 class TableOutput {
 public:
-    // Starts the file for -o FILE; the system's reason when it cannot be made.
-    std::string open_file(const std::string& path);
+    // Starts the file for -o FILE; a failure holds the system's reason when it
+    // cannot be made.
+    WriteResult open_file(const std::string& path);
     void use_standard_output();
 
     // False once writing has failed.

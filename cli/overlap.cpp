@@ -47,8 +47,8 @@ bool encloses(const FileId& folder, const std::string& inside) {
 
 }  // namespace
 
-std::string output_overlaps_inputs(const std::string& output,
-                                   const std::vector<std::string>& inputs) {
+OverlapCheck output_overlaps_inputs(const std::string& output,
+                                    const std::vector<std::string>& inputs) {
     const std::string target = save_target_path(output);
     struct stat written {};
     const bool exists = ::stat(target.c_str(), &written) == 0;
@@ -57,12 +57,14 @@ std::string output_overlaps_inputs(const std::string& output,
         if (::stat(input.c_str(), &info) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
             if (encloses(id_of(info), folder_of(target))) {
-                return "the table's file " + output + " lies inside the folder " + input +
-                       ", which is read for sessions; choose a file outside it";
+                return OverlapCheck::overlap("the table's file " + output +
+                                             " lies inside the folder " + input +
+                                             ", which is read for sessions; choose a file "
+                                             "outside it");
             }
         } else if (exists && id_of(info) == id_of(written)) {
-            return "the table's file " + output + " is the input " + input +
-                   ", which it would replace; choose another name";
+            return OverlapCheck::overlap("the table's file " + output + " is the input " + input +
+                                         ", which it would replace; choose another name");
         }
     }
     return {};

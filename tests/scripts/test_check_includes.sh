@@ -72,7 +72,7 @@ caught cli/CMakeLists.txt 'find_package (Qt6 6.4 REQUIRED COMPONENTS Core)' "cli
 caught core/text/utf8.h '#include "core/questionnaire/constants.h"' "core/text/ includes nothing of core's other folders"
 caught core/text/helvetica_metrics.cpp '#include "../session/session_record.h"' "core/text/ includes nothing of core's other folders"
 caught core/chart/norms_chart.cpp '#include "core/report/report.h"' "no folder of core but core/report/ includes core/report/"
-caught core/session/session_file.cpp '#include "../report/pdf_writer.h"' "no folder of core but core/report/ includes core/report/"
+caught core/session/session_reader.cpp '#include "../report/pdf_writer.h"' "no folder of core but core/report/ includes core/report/"
 caught cli/row.cpp '#include "gui/app/bound.h"' "cli/ includes nothing of gui/"
 caught cli/main.cpp '#include <QCoreApplication>' "cli/ includes no Qt header"
 caught cli/CMakeLists.txt 'target_link_libraries(orvel-score PRIVATE Qt6::Core)' "cli/ links no Qt"
