@@ -16,11 +16,4 @@ ScoreMap pair_letters_with(const std::array<int, ANSWER_STEPS>& scores) {
 const ScoreMap SCORE_MAP_NORMAL = pair_letters_with(SCORES_NORMAL);
 const ScoreMap SCORE_MAP_REVERSED = pair_letters_with(SCORES_REVERSED);
 
-int letter_position(std::string_view answer) {
-    for (int p = 0; p < ANSWER_STEPS; ++p) {
-        if (LETTERS[p] == answer) return p;
-    }
-    return -1;
-}
-
 }  // namespace orvel

@@ -42,6 +42,18 @@ extern const ScoreMap SCORE_MAP_NORMAL;
 extern const ScoreMap SCORE_MAP_REVERSED;
 
 // Position of an answer letter in LETTERS, or -1 for anything else ("a", "H", "").
-int letter_position(std::string_view answer);
+// The letters are one character each and follow each other from 'A', so one
+// comparison on the character finds the position.
+constexpr int letter_position(std::string_view answer) {
+    if (answer.size() != 1) return -1;
+    const char c = answer[0];
+    return c >= 'A' && c <= 'G' ? c - 'A' : -1;
+}
+static_assert([] {
+    for (int p = 0; p < ANSWER_STEPS; ++p) {
+        if (LETTERS[p].size() != 1 || LETTERS[p][0] != 'A' + p) return false;
+    }
+    return true;
+}());
 
 }  // namespace orvel

@@ -16,20 +16,61 @@ const std::vector<int> AIDED_PCTS = {5, 20, 35, 50, 65, 80, 95};
 const std::vector<int> BENEFIT_ANCHORS = {-5, 16, 26, 35, 42, 50, 67};
 const std::vector<int> BENEFIT_PCTS = {5, 20, 35, 50, 65, 80, 95};
 
+namespace {
+
+// Walks a sorted set of item positions alongside the items in order, so each
+// item asks only whether the next position in the set is its own.
+class PositionCursor {
+public:
+    explicit PositionCursor(const IndexSet& set) : next_(set.lower_bound(0)), end_(set.end()) {}
+
+    // Whether index is in the set; index must grow from call to call.
+    bool holds(int index) {
+        while (next_ != end_ && *next_ < index) ++next_;
+        return next_ != end_ && *next_ == index;
+    }
+
+private:
+    IndexSet::const_iterator next_;
+    IndexSet::const_iterator end_;
+};
+
+// Calls take(score) for each answer that counts, in item order.
+template <typename Take>
+void for_each_item_score(const Answers& responses, const IndexSet& reversed_set,
+                         const IndexSet& exclude_set, Take take) {
+    PositionCursor reversed(reversed_set);
+    PositionCursor excluded(exclude_set);
+    for (std::size_t i = 0; i < responses.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (excluded.holds(index)) continue;
+        const int position = letter_position(responses[i]);
+        if (position < 0) continue;
+        take(reversed.holds(index) ? SCORES_REVERSED[position] : SCORES_NORMAL[position]);
+    }
+}
+
+// mean_score(letters_to_scores(...)) without building the list of scores.
+std::optional<double> mean_of_item_scores(const Answers& responses, const IndexSet& reversed_set,
+                                          const IndexSet& exclude_set) {
+    long long sum = 0;
+    std::size_t count = 0;
+    for_each_item_score(responses, reversed_set, exclude_set, [&](int score) {
+        sum += score;
+        ++count;
+    });
+    if (count == 0) return std::nullopt;
+    return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+}  // namespace
+
 std::vector<int> letters_to_scores(const Answers& responses, const IndexSet& reversed_set,
                                    const IndexSet& exclude_set) {
     std::vector<int> scores;
-    for (std::size_t i = 0; i < responses.size(); ++i) {
-        const int index = static_cast<int>(i);
-        if (exclude_set.count(index) != 0) continue;
-        const std::string& answer = responses[i];
-        if (answer.empty()) continue;
-        const ScoreMap& map =
-            reversed_set.count(index) != 0 ? SCORE_MAP_REVERSED : SCORE_MAP_NORMAL;
-        const auto found = map.find(answer);
-        if (found == map.end()) continue;
-        scores.push_back(found->second);
-    }
+    scores.reserve(responses.size());
+    for_each_item_score(responses, reversed_set, exclude_set,
+                        [&](int score) { scores.push_back(score); });
     return scores;
 }
 
@@ -87,11 +128,9 @@ GlobalScores compute_global_scores(const Answers& responses_unaided, const Answe
                                    std::string_view form, TestType test_type) {
     const Form sets = form_for_code(form);
     GlobalScores scores;
-    scores.unaided =
-        mean_score(letters_to_scores(responses_unaided, sets.reversed, sets.global_exclude));
+    scores.unaided = mean_of_item_scores(responses_unaided, sets.reversed, sets.global_exclude);
     if (test_type == TestType::both) {
-        scores.aided =
-            mean_score(letters_to_scores(responses_aided, sets.reversed, sets.global_exclude));
+        scores.aided = mean_of_item_scores(responses_aided, sets.reversed, sets.global_exclude);
     }
     if (scores.unaided && scores.aided) scores.benefit = *scores.unaided - *scores.aided;
     return scores;

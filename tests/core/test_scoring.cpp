@@ -1,9 +1,12 @@
 // Item scores, global scores, benefit, percentiles and the one-decimal figures.
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
+#include "core/questionnaire/constants.h"
 #include "core/questionnaire/item_bank.h"
 #include "core/questionnaire/score_value.h"
 #include "core/questionnaire/scoring.h"
@@ -22,6 +25,32 @@ Answers answers(std::initializer_list<const char*> letters) {
 }
 
 Answers all_of(const char* letter, std::size_t n = 18) { return Answers(n, letter); }
+
+// The item scores worked out the slow, plain way: the letter looked up in the
+// letter -> score maps, the positions in the sets one by one.
+std::vector<int> scores_by_the_maps(const Answers& responses, const IndexSet& reversed_set,
+                                    const IndexSet& exclude_set) {
+    std::vector<int> scores;
+    for (std::size_t i = 0; i < responses.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (exclude_set.count(index) != 0) continue;
+        const ScoreMap& map =
+            reversed_set.count(index) != 0 ? SCORE_MAP_REVERSED : SCORE_MAP_NORMAL;
+        const auto found = map.find(responses[i]);
+        if (found != map.end()) scores.push_back(found->second);
+    }
+    return scores;
+}
+
+// Every entry a session file could hold that is close to an answer letter.
+std::vector<std::string> entries_near_the_letters() {
+    std::vector<std::string> entries = {"",  " ", "A ", " A", "AA",       "AB", "GA",
+                                        "-", "1", "?",  "Ä",  "\xc3\x81", "A\n"};
+    entries.emplace_back(std::string(1, '\0'));
+    entries.emplace_back(std::string("A\0", 2));
+    for (int c = 1; c < 256; ++c) entries.emplace_back(1, static_cast<char>(c));
+    return entries;
+}
 
 const std::vector<int>& anchors_of(const QString& column) {
     if (column == "unaided") return UNAIDED_ANCHORS;
@@ -72,6 +101,78 @@ private slots:
             const Form form = form_for_code(code);
             QCOMPARE(letters_to_scores(responses, form.reversed, form.global_exclude).size(),
                      std::size_t(count));
+        }
+    }
+
+    void every_entry_scores_as_the_maps_say() {
+        const std::vector<std::string> entries = entries_near_the_letters();
+        const std::vector<IndexSet> sets = {{}, {0}, {1}, {0, 1}, {-1, 0, 5}, {1, 40}};
+        for (const std::string& entry : entries) {
+            const auto normal = SCORE_MAP_NORMAL.find(entry);
+            const int position = letter_position(entry);
+            QCOMPARE(position >= 0, normal != SCORE_MAP_NORMAL.end());
+            if (position >= 0) {
+                QCOMPARE(std::string(LETTERS[position]), entry);
+                QCOMPARE(SCORES_NORMAL[position], normal->second);
+                QCOMPARE(SCORES_REVERSED[position], SCORE_MAP_REVERSED.at(entry));
+            }
+            const Answers pair = {entry, "C"};
+            QCOMPARE(orvel::answered_count(pair), std::size_t(position >= 0 ? 2 : 1));
+            for (const IndexSet& reversed : sets) {
+                for (const IndexSet& excluded : sets) {
+                    QCOMPARE(letters_to_scores(pair, reversed, excluded),
+                             scores_by_the_maps(pair, reversed, excluded));
+                }
+            }
+        }
+    }
+
+    void random_answers_score_as_the_maps_say() {
+        // Answer lists of every length up to beyond a form, mixing letters with
+        // entries that do not count, against both forms' sets and odd ones.
+        const std::vector<std::string> entries = entries_near_the_letters();
+        std::vector<std::pair<IndexSet, IndexSet>> sets = {
+            {FORM_A_REVERSED, FORM_A_GLOBAL_EXCLUDE},
+            {FORM_B_REVERSED, FORM_B_GLOBAL_EXCLUDE},
+            {FORM_A_REVERSED_AS_WRITTEN, FORM_A_GLOBAL_EXCLUDE_AS_WRITTEN},
+            {FORM_B_REVERSED_AS_WRITTEN, FORM_B_GLOBAL_EXCLUDE_AS_WRITTEN},
+            {{0, 2, 4, 30}, {1, 2, 17, 19}}};
+        std::uint32_t state = 12345;
+        const auto next = [&state](std::uint32_t below) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % below;
+        };
+        for (int round = 0; round < 3000; ++round) {
+            Answers responses(next(27));
+            for (std::string& answer : responses) {
+                answer = next(3) != 0 ? std::string(LETTERS[next(ANSWER_STEPS)])
+                                      : entries[next(static_cast<std::uint32_t>(entries.size()))];
+            }
+            const std::size_t letters = static_cast<std::size_t>(
+                std::count_if(responses.begin(), responses.end(),
+                              [](const std::string& a) { return SCORE_MAP_NORMAL.count(a) != 0; }));
+            QCOMPARE(orvel::answered_count(responses), letters);
+            for (const auto& [reversed, excluded] : sets) {
+                const std::vector<int> expected = scores_by_the_maps(responses, reversed, excluded);
+                QCOMPARE(letters_to_scores(responses, reversed, excluded), expected);
+            }
+            for (const char* code : {"A", "B", "?"}) {
+                const Form form = form_for_code(code);
+                const Answers aided(responses.rbegin(), responses.rend());
+                for (const TestType type : {TestType::unaided, TestType::both}) {
+                    const GlobalScores s = compute_global_scores(responses, aided, code, type);
+                    const std::optional<double> unaided = mean_score(
+                        scores_by_the_maps(responses, form.reversed, form.global_exclude));
+                    const std::optional<double> aided_mean =
+                        type == TestType::both ? mean_score(scores_by_the_maps(aided, form.reversed,
+                                                                               form.global_exclude))
+                                               : std::nullopt;
+                    QCOMPARE(s.unaided, unaided);
+                    QCOMPARE(s.aided, aided_mean);
+                    QCOMPARE(s.benefit.has_value(), unaided && aided_mean);
+                    if (s.benefit) QCOMPARE(*s.benefit, *unaided - *aided_mean);
+                }
+            }
         }
     }
 
