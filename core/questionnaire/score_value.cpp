@@ -26,46 +26,64 @@ std::string shortest_real_text(double value) {
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
 
     // The shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]xx
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
-
-    std::string sign;
-    if (sci.front() == '-') {
-        sign = "-";
-        sci.remove_prefix(1);
+    char sci[64];
+    const char* const sci_end =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* at = sci;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    // The significant digits without the point, and the exponent after the "e".
+    char digits[32];
+    std::size_t count = 0;
+    for (; at != sci_end && *at != 'e'; ++at) {
+        if (*at != '.') digits[count++] = *at;
     }
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e)) {
-        if (c != '.') digits.push_back(c);
-    }
-    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    int exponent = 0;
+    ++at;  // the "e"
+    const bool below_one = *at == '-';
+    ++at;  // its sign, always written
+    std::from_chars(at, sci_end, exponent);
+    if (below_one) exponent = -exponent;
 
+    // At most 17 digits and a few zeros, a sign, a point and an exponent.
+    char text[64];
+    std::size_t length = 0;
+    auto put = [&](char c) { text[length++] = c; };
+    auto put_digits = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) put(digits[i]);
+    };
+    if (negative) put('-');
     if (exponent < -4 || exponent >= 16) {
-        std::string text = sign + digits.substr(0, 1);
-        if (digits.size() > 1) text += "." + digits.substr(1);
+        put(digits[0]);
+        if (count > 1) {
+            put('.');
+            put_digits(1, count);
+        }
         const int magnitude = std::abs(exponent);
-        text += exponent < 0 ? "e-" : "e+";
-        if (magnitude < 10) text += "0";
-        return text + std::to_string(magnitude);
+        put('e');
+        put(exponent < 0 ? '-' : '+');
+        if (magnitude < 10) put('0');
+        length = static_cast<std::size_t>(
+            std::to_chars(text + length, text + sizeof text, magnitude).ptr - text);
+        return std::string(text, length);
     }
-
     const int point = exponent + 1;  // digits before the decimal point
-    std::string integer_part;
-    std::string fraction_part;
     if (point <= 0) {
-        integer_part = "0";
-        fraction_part = std::string(static_cast<std::size_t>(-point), '0') + digits;
-    } else if (static_cast<std::size_t>(point) >= digits.size()) {
-        integer_part = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+        put('0');
+        put('.');
+        for (int i = 0; i < -point; ++i) put('0');
+        put_digits(0, count);
+    } else if (static_cast<std::size_t>(point) >= count) {
+        put_digits(0, count);
+        for (std::size_t i = count; i < static_cast<std::size_t>(point); ++i) put('0');
+        put('.');
+        put('0');
     } else {
-        integer_part = digits.substr(0, static_cast<std::size_t>(point));
-        fraction_part = digits.substr(static_cast<std::size_t>(point));
+        put_digits(0, static_cast<std::size_t>(point));
+        put('.');
+        put_digits(static_cast<std::size_t>(point), count);
     }
-    if (fraction_part.empty()) fraction_part = "0";
-    return sign + integer_part + "." + fraction_part;
+    return std::string(text, length);
 }
 
 std::string score_text(const ScoreValue& score) {

@@ -116,7 +116,15 @@ std::string one_decimal_text(double value) {
 }
 
 double to_one_decimal(double value) {
-    return std::strtod(one_decimal_text(value).c_str(), nullptr);
+    // The decimal text read back, rounded to the nearest double as strtod rounds it,
+    // without making a string of it.
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    if (written.ec != std::errc()) throw std::runtime_error("one_decimal_text: value too large");
+    double rounded = 0.0;
+    std::from_chars(buffer, written.ptr, rounded);
+    return rounded;
 }
 
 std::string figure_text(const Figure& figure) {

@@ -2,8 +2,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "core/questionnaire/constants.h"
@@ -25,6 +28,87 @@ Answers answers(std::initializer_list<const char*> letters) {
 }
 
 Answers all_of(const char* letter, std::size_t n = 18) { return Answers(n, letter); }
+
+// The shortest round-trip text made the plain way, piece by piece in strings: the
+// digits and exponent of the scientific form, then placed around the point.
+std::string shortest_text_the_plain_way(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    std::string sign;
+    if (sci.front() == '-') {
+        sign = "-";
+        sci.remove_prefix(1);
+    }
+    const std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e)) {
+        if (c != '.') digits.push_back(c);
+    }
+    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    if (exponent < -4 || exponent >= 16) {
+        std::string text = sign + digits.substr(0, 1);
+        if (digits.size() > 1) text += "." + digits.substr(1);
+        const int magnitude = std::abs(exponent);
+        text += exponent < 0 ? "e-" : "e+";
+        if (magnitude < 10) text += "0";
+        return text + std::to_string(magnitude);
+    }
+    const int point = exponent + 1;
+    std::string integer_part;
+    std::string fraction_part;
+    if (point <= 0) {
+        integer_part = "0";
+        fraction_part = std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        integer_part = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+    } else {
+        integer_part = digits.substr(0, static_cast<std::size_t>(point));
+        fraction_part = digits.substr(static_cast<std::size_t>(point));
+    }
+    if (fraction_part.empty()) fraction_part = "0";
+    return sign + integer_part + "." + fraction_part;
+}
+
+// Doubles of every kind: the means and benefits that answers give, the edges where
+// the text takes or leaves an exponent, one step to either side of them, the
+// extremes, and random bit patterns.
+std::vector<double> doubles_of_every_kind() {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int count = 1; count <= 18; ++count) {
+        for (int sum = -99 * count; sum <= 99 * count; ++sum) values.push_back(double(sum) / count);
+    }
+    for (int exponent = -330; exponent <= 310; ++exponent) {
+        const double edge = std::pow(10.0, exponent);
+        for (double v : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, HUGE_VAL)}) {
+            values.push_back(v);
+            values.push_back(-v);
+            values.push_back(1.5 * v);
+        }
+    }
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double v = 0;
+        std::memcpy(&v, &state, sizeof v);
+        values.push_back(v);
+    }
+    return values;
+}
 
 // The item scores worked out the slow, plain way: the letter looked up in the
 // letter -> score maps, the positions in the sets one by one.
@@ -390,6 +474,40 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(orvel::shortest_real_text(value)), text);
         QCOMPARE(std::strtod(text.toLatin1().constData(), nullptr), value);
+    }
+
+    // The text made in one buffer is the text made piece by piece, for every kind
+    // of double; what it reads back is the value itself.
+    void shortest_real_text_as_made_the_plain_way() {
+        for (const double value : doubles_of_every_kind()) {
+            const std::string text = orvel::shortest_real_text(value);
+            if (text != shortest_text_the_plain_way(value)) {
+                QFAIL(qPrintable(
+                    QString("%1: %2 but %3")
+                        .arg(value, 0, 'g', 17)
+                        .arg(QString::fromStdString(text))
+                        .arg(QString::fromStdString(shortest_text_the_plain_way(value)))));
+            }
+            if (std::isfinite(value) && std::strtod(text.c_str(), nullptr) != value) {
+                QFAIL(qPrintable(QString::fromStdString(text) + " does not read back"));
+            }
+        }
+    }
+
+    // A figure's value is its one-decimal text read back as the C library reads it
+    // in the "C" locale, for every kind of double the text can be made for.
+    void one_decimal_value_is_its_text_read_back() {
+        for (const double value : doubles_of_every_kind()) {
+            if (!std::isfinite(value) || std::abs(value) >= 1e60) continue;  // no room beyond
+            const double expected = std::strtod(one_decimal_text(value).c_str(), nullptr);
+            const double got = to_one_decimal(value);
+            if (std::memcmp(&got, &expected, sizeof got) != 0) {
+                QFAIL(qPrintable(QString("%1 gives %2, not %3")
+                                     .arg(value, 0, 'g', 17)
+                                     .arg(got, 0, 'g', 17)
+                                     .arg(expected, 0, 'g', 17)));
+            }
+        }
     }
 
     void scores_as_read_keep_their_kind() {
