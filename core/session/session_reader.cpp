@@ -473,11 +473,22 @@ std::optional<std::string> session_size_refusal(std::uint64_t size) {
 }
 
 SessionRead read_session_text(std::string_view bytes) {
-    if (auto refusal = session_size_refusal(bytes.size())) return {std::nullopt, *refusal};
-    SessionRead quick{SessionRecord{}, {}};
-    if (read_session_quickly(bytes, *quick.record)) return quick;
-    if (auto refusal = refusal_before_parsing(bytes)) return {std::nullopt, std::move(*refusal)};
-    return parse_thoroughly(bytes);
+    // One outcome, returned from every branch, so that the record is made in place
+    // rather than moved out of a local one.
+    SessionRead read;
+    if (auto refusal = session_size_refusal(bytes.size())) {
+        read.reason = std::move(*refusal);
+        return read;
+    }
+    read.record.emplace();
+    if (read_session_quickly(bytes, *read.record)) return read;
+    read.record.reset();
+    if (auto refusal = refusal_before_parsing(bytes)) {
+        read.reason = std::move(*refusal);
+        return read;
+    }
+    read = parse_thoroughly(bytes);
+    return read;
 }
 
 SessionRead read_session_text_thoroughly(std::string_view bytes) {
@@ -491,13 +502,12 @@ SessionRead read_session_file(const std::string& path, std::string* bytes) {
 
 SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes) {
     FileRead file = read_regular_file_at(folder, path, MAX_SESSION_FILE_BYTES);
-    switch (file.outcome) {
-        case FileRead::Outcome::failed:
-            return {std::nullopt, file.reason};
-        case FileRead::Outcome::too_large:
-            return {std::nullopt, *session_size_refusal(file.size)};
-        case FileRead::Outcome::read:
-            break;
+    if (file.outcome != FileRead::Outcome::read) {
+        SessionRead refused;
+        refused.reason = file.outcome == FileRead::Outcome::too_large
+                             ? *session_size_refusal(file.size)
+                             : std::move(file.reason);
+        return refused;
     }
     SessionRead read = read_session_text(file.bytes);
     if (bytes != nullptr) *bytes = std::move(file.bytes);
