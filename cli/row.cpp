@@ -1,5 +1,6 @@
 #include "cli/row.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,20 +13,55 @@
 namespace orvel::cli {
 namespace {
 
-Field text(std::string value) { return {Field::Kind::text, std::move(value)}; }
-
-Field number(std::string value) { return {Field::Kind::number, std::move(value)}; }
-
-Field count(std::size_t value) { return number(std::to_string(value)); }
-
-Field score(const std::optional<double>& value) {
-    if (!value) return {};
-    return number(shortest_real_text(*value));
+void set_text(Field& field, std::string_view value) {
+    field.kind = Field::Kind::text;
+    field.value.assign(value);
 }
 
-Field figure(const std::optional<Figure>& value) {
-    if (!value) return {};
-    return number(figure_text(*value));
+void set_number(Field& field, std::string_view value) {
+    field.kind = Field::Kind::number;
+    field.value.assign(value);
+}
+
+void set_absent(Field& field) {
+    field.kind = Field::Kind::absent;
+    field.value.clear();
+}
+
+void set_count(Field& field, std::size_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    set_number(field, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void set_score(Field& field, const std::optional<double>& value) {
+    if (!value) return set_absent(field);
+    set_number(field, shortest_real_text(*value));
+}
+
+void set_figure(Field& field, const std::optional<Figure>& figure) {
+    if (!figure) return set_absent(field);
+    set_number(field, figure_text(*figure));
+}
+
+// "1950-03-04" for `date`.
+std::string_view iso_text(const CivilDate& date, char (&text)[16]) {
+    if (date.year < 0 || date.year > 9999) {
+        const int written =
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+        return std::string_view(text, static_cast<std::size_t>(written));
+    }
+    // The usual four-digit year without the cost of printf, for every row.
+    auto digits = [](char* at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            at[i] = static_cast<char>('0' + value % 10);
+    };
+    digits(text, date.year, 4);
+    text[4] = '-';
+    digits(text + 5, date.month, 2);
+    text[7] = '-';
+    digits(text + 8, date.day, 2);
+    return std::string_view(text, 10);
 }
 
 bool equals(const StoredScore& stored, const std::optional<double>& computed) {
@@ -62,27 +98,13 @@ std::optional<std::string> iso_date(std::string_view stored) {
     const auto date = accepted_dob(stored);
     if (!date) return std::nullopt;
     char text[16];
-    if (date->year < 0 || date->year > 9999) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
-        return std::string(text);
-    }
-    // The usual four-digit year without the cost of printf, for every row.
-    auto digits = [](char* at, int value, int count) {
-        for (int i = count - 1; i >= 0; --i, value /= 10)
-            at[i] = static_cast<char>('0' + value % 10);
-    };
-    digits(text, date->year, 4);
-    text[4] = '-';
-    digits(text + 5, date->month, 2);
-    text[7] = '-';
-    digits(text + 8, date->day, 2);
-    return std::string(text, 10);
+    return std::string(iso_text(*date, text));
 }
 
 std::string_view scored_by() { return "orvel-score " ORVEL_VERSION; }
 
-Row session_row(const std::vector<Column>& columns, std::string_view path,
-                const SessionRecord& record, std::string_view research_id) {
+void fill_session_row(const std::vector<Column>& columns, std::string_view path,
+                      const SessionRecord& record, std::string_view research_id, Row& row) {
     const auto& patient = record.patient;
     const auto& config = record.config;
     // A missing array answers nothing, as do the empty answers Open fills it with.
@@ -99,105 +121,128 @@ Row session_row(const std::vector<Column>& columns, std::string_view path,
         figures = interpretation_figures(scores, type);
     }
 
-    const std::string test_date = patient.test_date.value_or("");
+    const std::string_view test_date =
+        patient.test_date ? std::string_view(*patient.test_date) : std::string_view();
     const auto birth = accepted_dob(patient.dob);
     const auto tested = accepted_dob(test_date);
-    auto date_field = [](const std::string& stored) {
-        const auto iso = iso_date(stored);
-        return text(iso ? *iso : stored);
+    auto date_field = [](Field& field, std::string_view stored,
+                         const std::optional<CivilDate>& date) {
+        char text[16];
+        set_text(field, date ? iso_text(*date, text) : stored);
     };
     // An item's stored letter, found by its Form A number. Without a form the
     // answers belong to no item; the aided ones count only for the test type "both".
-    auto item_field = [&](const Answers& answers, int number, bool shown) {
-        if (config.form.empty() || !shown) return text("");
+    auto item_field = [&](Field& field, const Answers& answers, int number, bool shown) {
+        if (config.form.empty() || !shown) return set_text(field, "");
         const auto index = static_cast<std::size_t>(index_in_form(config.form, number));
-        return text(index < answers.size() ? answers[index] : "");
+        set_text(field, index < answers.size() ? std::string_view(answers[index]) : "");
     };
 
-    Row row;
-    row.reserve(columns.size());
-    for (const Column& column : columns) {
+    row.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& column = columns[i];
+        Field& field = row[i];
         switch (column.key) {
             case ColumnKey::file:
-                row.push_back(text(well_formed_utf8(path)));
+                if (first_invalid_utf8(path)) {
+                    set_text(field, well_formed_utf8(path));
+                } else {
+                    set_text(field, path);
+                }
                 break;
             case ColumnKey::research_id:
-                row.push_back(text(std::string(research_id)));
+                set_text(field, research_id);
                 break;
             case ColumnKey::last_name:
-                row.push_back(text(patient.last_name));
+                set_text(field, patient.last_name);
                 break;
             case ColumnKey::first_name:
-                row.push_back(text(patient.first_name));
+                set_text(field, patient.first_name);
                 break;
             case ColumnKey::date_of_birth:
-                row.push_back(date_field(patient.dob));
+                date_field(field, patient.dob, birth);
                 break;
             case ColumnKey::year_of_birth:
-                row.push_back(birth ? count(static_cast<std::size_t>(birth->year)) : Field{});
+                if (birth) {
+                    set_count(field, static_cast<std::size_t>(birth->year));
+                } else {
+                    set_absent(field);
+                }
                 break;
             case ColumnKey::test_date:
-                row.push_back(date_field(test_date));
+                date_field(field, test_date, tested);
                 break;
             case ColumnKey::age_at_test:
                 // A birth after the test date has no age.
-                row.push_back(birth && tested && *birth <= *tested
-                                  ? count(static_cast<std::size_t>(age_in_years(*birth, *tested)))
-                                  : Field{});
+                if (birth && tested && *birth <= *tested) {
+                    set_count(field, static_cast<std::size_t>(age_in_years(*birth, *tested)));
+                } else {
+                    set_absent(field);
+                }
                 break;
             case ColumnKey::gender:
-                row.push_back(text(patient.gender));
+                set_text(field, patient.gender);
                 break;
             case ColumnKey::clinician:
-                row.push_back(text(patient.clinician));
+                set_text(field, patient.clinician);
                 break;
             case ColumnKey::form:
-                row.push_back(text(config.form));
+                set_text(field, config.form);
                 break;
             case ColumnKey::layout:
-                row.push_back(text(config.layout));
+                set_text(field, config.layout);
                 break;
             case ColumnKey::test_type:
-                row.push_back(text(config.test_type));
+                set_text(field, config.test_type);
                 break;
             case ColumnKey::answered_unaided:
-                row.push_back(count(answered_count(unaided)));
+                set_count(field, answered_count(unaided));
                 break;
             case ColumnKey::answered_aided:
-                row.push_back(type == TestType::both ? count(answered_count(aided)) : Field{});
+                if (type == TestType::both) {
+                    set_count(field, answered_count(aided));
+                } else {
+                    set_absent(field);
+                }
                 break;
             case ColumnKey::unaided:
-                row.push_back(score(scores.unaided));
+                set_score(field, scores.unaided);
                 break;
             case ColumnKey::aided:
-                row.push_back(score(scores.aided));
+                set_score(field, scores.aided);
                 break;
             case ColumnKey::benefit:
-                row.push_back(score(scores.benefit));
+                set_score(field, scores.benefit);
                 break;
             case ColumnKey::unaided_better_than:
-                row.push_back(figure(figures.unaided_better_than));
+                set_figure(field, figures.unaided_better_than);
                 break;
             case ColumnKey::aided_better_than:
-                row.push_back(figure(figures.aided_better_than));
+                set_figure(field, figures.aided_better_than);
                 break;
             case ColumnKey::benefit_better_than:
-                row.push_back(figure(figures.benefit));
+                set_figure(field, figures.benefit);
                 break;
             case ColumnKey::stored_scores:
-                row.push_back(text(std::string(stored_scores_state(record.scores, scores))));
+                set_text(field, stored_scores_state(record.scores, scores));
                 break;
             case ColumnKey::scored_by:
-                row.push_back(text(std::string(scored_by())));
+                set_text(field, scored_by());
                 break;
             case ColumnKey::unaided_item:
-                row.push_back(item_field(unaided, column.item, true));
+                item_field(field, unaided, column.item, true);
                 break;
             case ColumnKey::aided_item:
-                row.push_back(item_field(aided, column.item, type == TestType::both));
+                item_field(field, aided, column.item, type == TestType::both);
                 break;
         }
     }
+}
+
+Row session_row(const std::vector<Column>& columns, std::string_view path,
+                const SessionRecord& record, std::string_view research_id) {
+    Row row;
+    fill_session_row(columns, path, record, research_id, row);
     return row;
 }
 

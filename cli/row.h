@@ -33,6 +33,11 @@ std::string_view scored_by();
 Row session_row(const std::vector<Column>& columns, std::string_view path,
                 const SessionRecord& record, std::string_view research_id = {});
 
+// The same row, into `row`: the fields of a row used before keep their room, so
+// that a worker that fills one row after another seldom allocates.
+void fill_session_row(const std::vector<Column>& columns, std::string_view path,
+                      const SessionRecord& record, std::string_view research_id, Row& row);
+
 // "1950-03-04" for a stored text that is a valid date by the date-of-birth rules
 // (white space around it allowed), else nothing.
 std::optional<std::string> iso_date(std::string_view stored);

@@ -58,6 +58,8 @@ private:
 
 // One for each worker thread, for as long as it runs.
 thread_local FileFolder worker_folder;
+// The row a worker fills for each file in turn.
+thread_local Row worker_row;
 
 }  // namespace
 
@@ -86,11 +88,11 @@ void score_task(const Task& task, const ScoreSettings& settings, Outcome& into) 
         if (fhir) return append_fhir_bundle(into.records, bytes, *read.record, settings.key);
         const std::string research_id =
             settings.key != nullptr ? settings.key->research_id(read.record->patient) : "";
-        const Row row = session_row(settings.columns, task.path, *read.record, research_id);
+        fill_session_row(settings.columns, task.path, *read.record, research_id, worker_row);
         if (settings.format == Format::csv) {
-            append_csv_record(into.records, row);
+            append_csv_record(into.records, worker_row);
         } else {
-            append_jsonl_record(into.records, settings.columns, row);
+            append_jsonl_record(into.records, settings.columns, worker_row);
         }
     } catch (const std::exception& error) {
         refuse(std::string("could not be scored: ") + error.what());
