@@ -88,6 +88,11 @@ int print(const std::string& text) {
 // others; bounded, so that memory does not grow with the number of files.
 std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 512 * jobs); }
 
+// How many threads read folders ahead of the walk. With a few workers the walk
+// alone keeps up with them; with many it does not. Two are enough for fifteen
+// workers: more take processors from the workers than they give back.
+unsigned reading_threads_for(unsigned jobs) { return std::min(2u, jobs / 4); }
+
 // Each step of the run either lets it go on (none) or ends it with this status.
 using ExitStatus = int;
 
@@ -184,7 +189,9 @@ ExitStatus score_files(const Arguments& args, const ScoreSettings& settings, Tab
     Progress progress(::isatty(STDERR_FILENO) == 1);
     RunCounts last;
     RunSteps steps;
-    steps.produce = [&args](const WalkVisitor& push) { walk_paths(args.paths, push); };
+    steps.produce = [&args](const WalkVisitor& push) {
+        walk_paths(args.paths, push, reading_threads_for(args.jobs));
+    };
     steps.work = [&settings](const Task& task, Outcome& into) { score_task(task, settings, into); };
     steps.deliver = [&](Outcome&& outcome) {
         if (!outcome.messages.empty()) {

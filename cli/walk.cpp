@@ -6,8 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
+#include <utility>
 
 #include "core/questionnaire/constants.h"
 
@@ -28,9 +35,11 @@ bool is_folder_entry(DIR* dir, const dirent& entry) {
            S_ISDIR(info.st_mode);
 }
 
-// The next names of `folder` after `after`, sorted. A subfolder's key is its name
-// with "/" after it, so that sorting the keys sorts the whole paths beneath them:
-// no name holds a "/", and every path below the subfolder continues with one.
+// The next entries of `folder` after `after`, sorted, as whole paths: a file's key
+// is its path, a subfolder's its path with "/" after it, so that sorting the keys
+// sorts the whole paths beneath them: no name holds a "/", and every path below the
+// subfolder continues with one. Whole paths, so that the walk hands each file's key
+// on as it stands.
 struct Pass {
     std::vector<std::string> keys;
     bool more = false;  // names after the last key were left for another pass
@@ -44,8 +53,12 @@ Pass read_pass(const std::string& folder, const std::optional<std::string>& afte
         pass.error = errno;
         return pass;
     }
-    // A max-heap of the smallest keys seen, at most NAMES_PER_PASS of them.
-    std::vector<std::string>& heap = pass.keys;
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    // The keys in the order found until there are NAMES_PER_PASS of them; from then
+    // on, a max-heap of the smallest keys seen.
+    std::vector<std::string>& keys = pass.keys;
+    bool heap = false;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -57,50 +70,181 @@ Pass read_pass(const std::string& folder, const std::optional<std::string>& afte
         if (name == "." || name == "..") continue;
         const bool subfolder = is_folder_entry(dir, *entry);
         if (!subfolder && !has_session_ending(name)) continue;
-        std::string key(name);
+        std::string key;
+        key.reserve(prefix.size() + name.size() + 1);
+        key.append(prefix).append(name);
         if (subfolder) key += '/';
         if (after && key <= *after) continue;
-        if (heap.size() < NAMES_PER_PASS) {
-            heap.push_back(std::move(key));
-            std::push_heap(heap.begin(), heap.end());
-        } else {
-            pass.more = true;
-            if (key < heap.front()) {
-                std::pop_heap(heap.begin(), heap.end());
-                heap.back() = std::move(key);
-                std::push_heap(heap.begin(), heap.end());
-            }
+        if (keys.size() < NAMES_PER_PASS) {
+            keys.push_back(std::move(key));
+            continue;
+        }
+        if (!heap) {
+            std::make_heap(keys.begin(), keys.end());
+            heap = true;
+        }
+        pass.more = true;
+        if (key < keys.front()) {
+            std::pop_heap(keys.begin(), keys.end());
+            keys.back() = std::move(key);
+            std::push_heap(keys.begin(), keys.end());
         }
     }
     ::closedir(dir);
-    std::sort_heap(heap.begin(), heap.end());
+    if (heap) {
+        std::sort_heap(keys.begin(), keys.end());
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
     return pass;
 }
 
-std::string joined(const std::string& folder, std::string_view name) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
+// The first passes of folders, read ahead of the walk on threads of their own: the
+// folders of a tree are then read side by side, while the walk hands on the files
+// of the folders before them. Reading a folder is mostly the kernel's work, and one
+// thread reading every folder in turn could not keep many workers busy.
+//
+// A folder is asked for when the pass that names it has been read; the threads
+// take the folders asked for in the order in which the walk will come to them
+// (the byte order of their paths, with "/" after each, in the order of the paths
+// given), and hold at most HELD_AHEAD passes that the walk has not taken yet. A
+// folder that no thread has begun when the walk comes to it is read by the walk
+// itself, so that the walk never waits for a thread that is busy further ahead.
+class ReadAhead {
+public:
+    // How many passes read ahead may wait for the walk: a few for each thread keep
+    // them busy while the walk takes the files of the folder before.
+    static constexpr std::size_t HELD_AHEAD = 8;
 
-bool walk_folder(const std::string& folder, const WalkVisitor& visit) {
+    explicit ReadAhead(unsigned threads) {
+        threads_.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { read_folders(); });
+    }
+
+    ~ReadAhead() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        asked_or_stopped_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The subfolders that `pass` of `folder` names, asked for.
+    void ask_for_subfolders(std::size_t root, const Pass& pass) {
+        if (threads_.empty()) return;
+        bool asked = false;
+        {
+            std::lock_guard lock(mutex_);
+            for (const std::string& key : pass.keys) {
+                if (key.back() != '/') continue;
+                asked_.insert({root, key});
+                asked = true;
+            }
+        }
+        if (asked) asked_or_stopped_.notify_all();
+    }
+
+    // The first pass of `folder`: the one read ahead, or read now. Its subfolders
+    // are asked for.
+    Pass first_pass(std::size_t root, const std::string& folder) {
+        const Place place{root, folder + '/'};
+        {
+            std::unique_lock lock(mutex_);
+            if (asked_.erase(place) == 0) {
+                auto found = passes_.find(place);
+                if (found != passes_.end()) {
+                    read_.wait(lock, [&] { return found->second.done; });
+                    Held held = std::move(found->second);
+                    passes_.erase(found);
+                    lock.unlock();
+                    asked_or_stopped_.notify_one();  // room for one more
+                    if (held.failure) std::rethrow_exception(held.failure);
+                    return std::move(held.pass);
+                }
+            }
+        }
+        Pass pass = read_pass(folder, std::nullopt);
+        ask_for_subfolders(root, pass);
+        return pass;
+    }
+
+private:
+    // A folder by the path given that it lies in, and its own path with "/" after
+    // it: in the order of these, the walk comes to the folders.
+    using Place = std::pair<std::size_t, std::string>;
+
+    struct Held {
+        Pass pass;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    void read_folders() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            asked_or_stopped_.wait(lock, [this] {
+                return stopped_ || (!asked_.empty() && passes_.size() < HELD_AHEAD);
+            });
+            if (stopped_) return;
+            const Place place = std::move(asked_.extract(asked_.begin()).value());
+            Held& held = passes_[place];
+            lock.unlock();
+            const std::string folder = place.second.substr(0, place.second.size() - 1);
+            Pass pass;
+            std::exception_ptr failure;
+            try {
+                pass = read_pass(folder, std::nullopt);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Its subfolders come after it in the walk, and before the folders
+            // after it: asked for now, they are read before those.
+            if (!failure) ask_for_subfolders(place.first, pass);
+            lock.lock();
+            held.pass = std::move(pass);
+            held.failure = failure;
+            held.done = true;
+            read_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable asked_or_stopped_;  // the threads wait for a folder
+    std::condition_variable read_;              // the walk waits for a pass begun
+    std::set<Place> asked_;                     // asked for, not begun
+    std::map<Place, Held> passes_;              // begun, not taken by the walk
+    bool stopped_ = false;
+    std::vector<std::thread> threads_;
+};
+
+bool walk_folder(std::size_t root, const std::string& folder, ReadAhead& ahead,
+                 const WalkVisitor& visit) {
     std::optional<std::string> after;
     for (;;) {
         // The folder is closed before any subfolder is opened: one descriptor at
-        // a time, however deep the tree.
-        Pass pass = read_pass(folder, after);
+        // a time on this thread, however deep the tree.
+        Pass pass;
+        if (after) {
+            pass = read_pass(folder, after);
+            ahead.ask_for_subfolders(root, pass);
+        } else {
+            pass = ahead.first_pass(root, folder);
+        }
         if (pass.error != 0) return visit({folder, system_reason(pass.error)});
-        for (const std::string& key : pass.keys) {
-            const bool subfolder = key.back() == '/';
-            std::string path =
-                joined(folder, std::string_view(key).substr(0, key.size() - (subfolder ? 1 : 0)));
-            if (!(subfolder ? walk_folder(path, visit) : visit({std::move(path), {}}))) {
+        if (pass.more) after = pass.keys.back();
+        for (std::string& key : pass.keys) {
+            if (key.back() == '/') {
+                key.pop_back();
+                if (!walk_folder(root, key, ahead, visit)) return false;
+            } else if (!visit({std::move(key), {}})) {
                 return false;
             }
         }
         if (!pass.more) return true;
-        after = std::move(pass.keys.back());
     }
 }
 
@@ -121,14 +265,17 @@ bool has_session_ending(std::string_view name) {
                       [&](char a, char b) { return upper(a) == upper(b); });
 }
 
-bool walk_paths(const std::vector<std::string>& paths, const WalkVisitor& visit) {
-    for (const std::string& path : paths) {
+bool walk_paths(const std::vector<std::string>& paths, const WalkVisitor& visit,
+                unsigned reading_threads) {
+    ReadAhead ahead(reading_threads);
+    for (std::size_t root = 0; root < paths.size(); ++root) {
+        const std::string& path = paths[root];
         struct stat info {};
         bool go_on = true;
         if (::stat(path.c_str(), &info) != 0) {
             go_on = visit({path, system_reason(errno)});
         } else if (S_ISDIR(info.st_mode)) {
-            go_on = walk_folder(without_trailing_slashes(path), visit);
+            go_on = walk_folder(root, without_trailing_slashes(path), ahead, visit);
         } else {
             go_on = visit({path, {}});
         }

@@ -23,7 +23,10 @@ bool has_session_ending(std::string_view name);
 // ending, in the byte order of the whole paths. Links to folders inside a folder
 // are not followed. A path that does not exist, and a folder that cannot be read,
 // are entries with a failure. Holds at most a bounded number of names per folder
-// level, however many files a folder has. Returns false when the visitor stopped it.
-bool walk_paths(const std::vector<std::string>& paths, const WalkVisitor& visit);
+// level, however many files a folder has. With `reading_threads`, that many threads
+// read folders ahead of the walk, side by side; the order is the same. Returns
+// false when the visitor stopped it.
+bool walk_paths(const std::vector<std::string>& paths, const WalkVisitor& visit,
+                unsigned reading_threads = 0);
 
 }  // namespace orvel::cli

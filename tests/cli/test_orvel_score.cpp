@@ -592,6 +592,46 @@ private slots:
         QCOMPARE(files[inner + 1], QString("big/s10001.ORV"));
     }
 
+    // With many jobs, folders are read side by side ahead of the walk; the files
+    // still come in the byte order of their whole paths, however the names sort
+    // against "/" ("a-b" before "a/s.ORV", "a0" after it), at every depth, path
+    // after path as given, and the same as with one job.
+    void folders_read_side_by_side_keep_their_order() {
+        const QStringList names = {"a", "a-b", "a0", "a.ORV", "b"};
+        std::function<void(const QString&, int)> grow = [&](const QString& at, int depth) {
+            put(dir_->filePath(at + "/s.ORV"), "{}");
+            put(dir_->filePath(at + "/a.orv"), "{}");
+            if (depth == 0) return;
+            for (const QString& name : names) grow(at + "/" + name, depth - 1);
+        };
+        grow("tree", 3);
+        for (int i = 0; i < 300; ++i) put(dir_->filePath(QString("wide/%1/s.ORV").arg(i)), "{}");
+        const QStringList roots = {"tree", "wide", "tree/a"};
+
+        QStringList expected;
+        for (const QString& root : roots) {
+            QStringList found;
+            QDirIterator it(dir_->filePath(root), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = QDir(dir_->path()).relativeFilePath(it.next());
+                if (path.endsWith(".ORV", Qt::CaseInsensitive)) found << path;
+            }
+            std::sort(found.begin(), found.end(),
+                      [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+            expected += found;
+        }
+        QCOMPARE(expected.size(), 2 * 156 + 300 + 2 * 31);
+
+        for (const char* jobs : {"1", "12"}) {
+            const Ran ran = run(dir_->path(), QStringList{"--jobs", jobs} + roots);
+            QCOMPARE(ran.status, 0);
+            QCOMPARE(ran.err, QByteArray());
+            QStringList files;
+            for (const QString& row : lines(ran.out).mid(1)) files << row.section(',', 0, 0);
+            QCOMPARE(files, expected);
+        }
+    }
+
     // Many files of every kind, some refused: the table and the messages do not
     // depend on how many files are read at once.
     void same_output_whatever_the_jobs_data() {
