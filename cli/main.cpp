@@ -86,7 +86,7 @@ int print(const std::string& text) {
 // How many files the workers may run ahead of the table. Large enough that a
 // worker or the writer losing the processor for a while does not stall the
 // others; bounded, so that memory does not grow with the number of files.
-std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 512 * jobs); }
+std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 256 * jobs); }
 
 // How many threads read folders ahead of the walk. With a few workers the walk
 // alone keeps up with them; with many it does not. Two are enough for fifteen

@@ -28,9 +28,41 @@ std::size_t chunk_for(unsigned jobs) {
     return std::clamp<std::size_t>(MOST_PER_CHUNK / jobs, LEAST_PER_CHUNK, MOST_PER_CHUNK);
 }
 
+// Tasks one after another, the texts of all of them in one buffer: a chunk is made
+// and freed with a few allocations, not two for every file, and the workers that
+// free chunks do not keep handing small blocks back to the producer's heap.
+class Tasks {
+public:
+    void reserve(std::size_t count) {
+        ends_.reserve(count);
+        text_.reserve(count * TEXT_PER_TASK);
+    }
+    void add(const Task& task) {
+        text_ += task.path;
+        const std::size_t path_end = text_.size();
+        text_ += task.failure;
+        ends_.push_back({path_end, text_.size()});
+    }
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    Task operator[](std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1].second;
+        const std::string_view text(text_);
+        return {text.substr(start, ends_[i].first - start),
+                text.substr(ends_[i].first, ends_[i].second - ends_[i].first)};
+    }
+
+private:
+    // Room for a path of this length with no second allocation.
+    static constexpr std::size_t TEXT_PER_TASK = 64;
+
+    std::string text_;
+    std::vector<std::pair<std::size_t, std::size_t>> ends_;  // of each path and failure
+};
+
 struct Chunk {
     std::uint64_t sequence = 0;
-    std::vector<Task> tasks;
+    Tasks tasks;
 };
 
 class Run {
@@ -38,24 +70,24 @@ public:
     Run(unsigned jobs, std::size_t window, const RunSteps& steps)
         : chunk_(chunk_for(jobs)),
           window_((window + chunk_ - 1) / chunk_),
-          ahead_(std::min<std::size_t>(window_, 4 * std::size_t{jobs})),
+          ahead_(std::min<std::size_t>(window_, 2 * std::size_t{jobs})),
           steps_(steps),
           slots_(window_) {}
 
     // The producer's thread.
     void produce() {
-        std::vector<Task> chunk;
+        Tasks chunk;
         chunk.reserve(chunk_);
-        auto push = [&](Task&& task) {
-            chunk.push_back(std::move(task));
+        auto push = [&](const Task& task) {
+            chunk.add(task);
             return chunk.size() < chunk_ || hand_over(chunk);
         };
         try {
             steps_.produce(push);
         } catch (const std::exception& error) {
             // The files found so far are scored; the line says the rest are missing.
-            chunk.push_back(
-                {"orvel-score", std::string("the search for files stopped: ") + error.what()});
+            const std::string reason = std::string("the search for files stopped: ") + error.what();
+            chunk.add({"orvel-score", reason});
         }
         if (!chunk.empty()) hand_over(chunk);
         std::lock_guard lock(mutex_);
@@ -82,7 +114,8 @@ public:
                 space_.notify_one();
             }
             Outcome outcome;
-            for (const Task& task : chunk.tasks) steps_.work(task, outcome);
+            for (std::size_t i = 0; i < chunk.tasks.size(); ++i)
+                steps_.work(chunk.tasks[i], outcome);
             std::lock_guard lock(mutex_);
             slots_[chunk.sequence % window_] = Slot{std::move(outcome), chunk.tasks.size()};
             if (chunk.sequence == delivered_) outcome_ready_.notify_one();
@@ -139,15 +172,18 @@ public:
     }
 
 private:
-    bool hand_over(std::vector<Task>& tasks) {
-        std::unique_lock lock(mutex_);
-        space_.wait(lock, [this] { return stopped_ || waiting_.size() < ahead_; });
-        if (stopped_) return false;
-        found_ += tasks.size();
-        waiting_.push_back({chunks_++, std::move(tasks)});
-        tasks.clear();
-        tasks.reserve(chunk_);
-        work_ready_.notify_one();
+    bool hand_over(Tasks& tasks) {
+        Tasks next;  // made before the lock is taken
+        next.reserve(chunk_);
+        {
+            std::unique_lock lock(mutex_);
+            space_.wait(lock, [this] { return stopped_ || waiting_.size() < ahead_; });
+            if (stopped_) return false;
+            found_ += tasks.size();
+            waiting_.push_back({chunks_++, std::move(tasks)});
+            work_ready_.notify_one();
+        }
+        tasks = std::move(next);
         return true;
     }
 

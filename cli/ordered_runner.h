@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace orvel::cli {
 
-// A session file to score, or a path that could not be searched.
+// A session file to score, or a path that could not be searched (`failure` says
+// why). Its texts are the run's, and last while the task is worked on.
 struct Task {
-    std::string path;
-    std::string failure;
+    std::string_view path;
+    std::string_view failure;
 };
 
 // What a run of consecutive tasks gave: their records of the table one after
@@ -29,9 +31,10 @@ struct RunCounts {
 };
 
 struct RunSteps {
-    // Makes the tasks, on a thread of its own, through `push`; push returns
-    // false once the run stops, and the producer should then return.
-    std::function<void(const std::function<bool(Task&&)>& push)> produce;
+    // Makes the tasks, on a thread of its own, through `push`, which keeps a copy
+    // of each; push returns false once the run stops, and the producer should then
+    // return.
+    std::function<void(const std::function<bool(const Task&)>& push)> produce;
     // Adds a task's record or line to `into`, on one of the worker threads. It
     // turns every failure of the task into its line and does not throw.
     std::function<void(const Task&, Outcome& into)> work;

@@ -26,20 +26,20 @@ public:
     FileFolder(const FileFolder&) = delete;
     FileFolder& operator=(const FileFolder&) = delete;
 
-    SessionRead read(const std::string& path, std::string* bytes) {
+    SessionRead read(std::string_view path, std::string* bytes) {
         const std::size_t slash = path.rfind('/');
-        const std::string_view name = slash == std::string::npos
-                                          ? std::string_view()
-                                          : std::string_view(path).substr(slash + 1);
-        if (name.empty() || name == "." || name == "..") return read_session_file(path, bytes);
-        const std::string_view folder =
-            slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
+        const std::string_view name =
+            slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") {
+            return read_session_file(std::string(path), bytes);
+        }
+        const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
         if (folder != folder_) {
             close();
             folder_ = folder;
             fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
-        if (fd_ < 0) return read_session_file(path, bytes);
+        if (fd_ < 0) return read_session_file(std::string(path), bytes);
         name_ = name;
         return read_session_file_at(fd_, name_, bytes);
     }

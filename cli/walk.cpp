@@ -240,7 +240,7 @@ bool walk_folder(std::size_t root, const std::string& folder, ReadAhead& ahead,
             if (key.back() == '/') {
                 key.pop_back();
                 if (!walk_folder(root, key, ahead, visit)) return false;
-            } else if (!visit({std::move(key), {}})) {
+            } else if (!visit({key, {}})) {
                 return false;
             }
         }

@@ -13,7 +13,7 @@ namespace orvel::cli {
 
 // Takes each entry in order, as the task of scoring it: a file to read, or a path
 // that could not be searched (`failure` says why). Returns false to stop the walk.
-using WalkVisitor = std::function<bool(Task&&)>;
+using WalkVisitor = std::function<bool(const Task&)>;
 
 // Whether a name ends in the session ending FILE_EXT (".ORV"), in any case.
 bool has_session_ending(std::string_view name);
