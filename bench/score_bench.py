@@ -11,7 +11,7 @@ folder, then runs, one after the other in turn and R times each: orvel-score wit
 one job, with min(8, cores) jobs and with its default jobs (one per core), the
 plain Python script (bench/reference/orvel_score_reference.py: one process,
 json.load, csv.writer, the same scoring), and the floor (the same files only
-opened and read, one job). Times are wall-clock medians; the CPU times of the
+opened and read) with one job, min(8, cores) jobs and one job per core. Times are wall-clock medians; the CPU times of the
 floor are given too. It checks that orvel-score writes the Python script's table
 less the rows of the files that only the reader's checks refuse, and ends with the
 summary: figure, reference, ratio and budget, the rows over their budget last.
@@ -164,6 +164,8 @@ def main():
             "default": [program, sessions],
             "python": [sys.executable, REFERENCE, "--scored-by", scored_by, sessions],
             "floor": [floor_program, sessions],
+            "floor_some": [floor_program, "--jobs", str(some), sessions],
+            "floor_default": [floor_program, "--jobs", str(cores), sessions],
         }
         # The files into the page cache, and the tables to compare.
         run(runs["default"], table, errors)
@@ -195,6 +197,14 @@ def main():
         print("  %-8s %s ms" % (name, " ".join("%.0f" % (1000 * v[0]) for v in values)))
     print("The floor: %.0f ms, of which %.0f ms in the kernel and %.0f ms in user space."
           % (ms["floor"], floor_system, floor_user))
+    # The most that N jobs can give, where the reading itself scales as the floor's
+    # does and the rest of each job's work divides evenly over the workers.
+    rest = max(0.0, ms["one"] - ms["floor"])
+    for name, jobs in (("floor_default", cores), ("floor_some", some)):
+        bound = ms["one"] / (ms[name] + rest / jobs)
+        print("With %d jobs at most %.1fx faster than 1 job: the floor with %d jobs, and the "
+              "%.0f ms that 1 job spends beyond the floor divided by %d." % (jobs, bound, jobs,
+                                                                           rest, jobs))
     print()
 
     floor_ratio = ms["python"] / ms["floor"]
@@ -212,8 +222,14 @@ def main():
           0.7 * cores, note=" (0.7 x %d cores)" % cores)
     s.row("", ms["default"], PYTHON, ms["python"], 20.0 if cores >= 15 else None)
     s.row("", ms["default"], "the floor, 1 job", ms["floor"])
+    s.row("", ms["default"], "the floor, %d jobs" % cores, ms["floor_default"])
     s.row("scoring %s files, %d jobs" % (n, some), ms["some"], "1 job", ms["one"], 0.7 * some,
           note=" (0.7 of linear)")
+    s.row("", ms["some"], "the floor, %d jobs" % some, ms["floor_some"])
+    # How far the machine itself goes with more threads: the files only read, with
+    # as many threads as orvel-score has workers.
+    s.row("the floor with %d jobs" % cores, ms["floor_default"], "the floor, 1 job", ms["floor"])
+    s.row("the floor with %d jobs" % some, ms["floor_some"], "the floor, 1 job", ms["floor"])
     s.row("peak memory, %s files" % n, rss_all / 1024, "%s files" % "{:,}".format(args.files //
                                                                               10),
           rss_tenth / 1024, at_most=1.25, unit="MB")
