@@ -632,6 +632,28 @@ private slots:
         }
     }
 
+    // A run that its output stops while folders are still being read ahead of the
+    // walk ends at once, with its one line, whatever the threads were doing.
+    void stopped_while_folders_are_read_ahead() {
+        const QByteArray name(150, 'n');
+        for (int folder = 0; folder < 400; ++folder) {
+            for (int file = 0; file < 4; ++file) {
+                put(dir_->filePath(
+                        QString("tree/%1/%2/%3.ORV").arg(folder % 20).arg(folder).arg(file)),
+                    session(patient(name), config("A", "both"), answers({"A"}), answers({"B"}),
+                            scores("null", "null", "null")));
+            }
+        }
+        const Ran ran = run(dir_->path(), {"--jobs", "12", "tree"}, [] {
+            const int full = open("/dev/full", O_WRONLY);
+            dup2(full, STDOUT_FILENO);
+        });
+        QCOMPARE(ran.status, 2);
+        QCOMPARE(lines(ran.err),
+                 QStringList{"orvel-score: cannot write the table to standard output: No space "
+                             "left on device"});
+    }
+
     // Many files of every kind, some refused: the table and the messages do not
     // depend on how many files are read at once.
     void same_output_whatever_the_jobs_data() {
