@@ -109,8 +109,12 @@ def session_bytes(rng):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__)
+    # An option is never taken for the folder: "-h" or "--help" shows this text
+    # rather than making a folder of that name.
+    if len(sys.argv) not in (2, 3) or sys.argv[1].startswith("-"):
+        print(__doc__, file=sys.stdout if len(sys.argv) == 2 and sys.argv[1] in ("-h", "--help")
+              else sys.stderr)
+        sys.exit(0 if len(sys.argv) == 2 and sys.argv[1] in ("-h", "--help") else 2)
     folder = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) == 3 else 100000
     rng = random.Random(count)
