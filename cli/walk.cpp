@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -118,7 +119,13 @@ public:
 
     explicit ReadAhead(unsigned threads) {
         threads_.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { read_folders(); });
+        for (unsigned i = 0; i < threads; ++i) {
+            try {
+                threads_.emplace_back([this] { read_folders(); });
+            } catch (const std::system_error&) {
+                break;  // the system allows no more threads: the walk reads the rest
+            }
+        }
     }
 
     ~ReadAhead() {
@@ -133,7 +140,7 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // The subfolders that `pass` of `folder` names, asked for.
+    // The subfolders that `pass` names, asked for.
     void ask_for_subfolders(std::size_t root, const Pass& pass) {
         if (threads_.empty()) return;
         bool asked = false;
