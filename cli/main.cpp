@@ -9,6 +9,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -205,7 +206,16 @@ ExitStatus score_files(const Arguments& args, const ScoreSettings& settings, Tab
         last = counts;
         progress.update(counts);
     };
-    const bool completed = run_in_order(args.jobs, window_for(args.jobs), steps);
+    bool completed = false;
+    try {
+        completed = run_in_order(args.jobs, window_for(args.jobs), steps);
+    } catch (const std::system_error& error) {
+        progress.clear();
+        say(std::string("orvel-score: cannot start the threads that read the files: ") +
+            error.code().message() + "\n");
+        static_cast<void>(finish_table(false, out));
+        return EXIT_USAGE_OR_OUTPUT;
+    }
 
     if (!finish_table(completed, out)) {
         progress.clear();

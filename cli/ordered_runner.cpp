@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -225,14 +226,24 @@ void own_descriptor_table() { static_cast<void>(::unshare(CLONE_FILES)); }
 bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps) {
     jobs = std::max(1u, jobs);
     Run run(jobs, std::max<std::size_t>(1, window), steps);
-    std::thread producer([&run] { run.produce(); });
+    std::thread producer([&run] { run.produce(); });  // nothing runs before it
     std::vector<std::thread> workers;
     workers.reserve(jobs);
-    for (unsigned i = 0; i < jobs; ++i) {
-        workers.emplace_back([&run] {
-            own_descriptor_table();
-            run.work();
-        });
+    try {
+        for (unsigned i = 0; i < jobs; ++i) {
+            workers.emplace_back([&run] {
+                own_descriptor_table();
+                run.work();
+            });
+        }
+    } catch (const std::system_error&) {
+        // The system allows fewer threads than there are jobs: the workers that
+        // started do the work; without any, the run ends before anything is taken.
+        if (workers.empty()) {
+            run.stop();
+            producer.join();
+            throw;
+        }
     }
     const bool completed = run.deliver();
     run.stop();

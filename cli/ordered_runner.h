@@ -47,6 +47,9 @@ struct RunSteps {
 
 // `jobs` workers, and at most `window` tasks taken ahead of the next outcome to
 // hand on, plus a few made and waiting. Returns false when deliver stopped it.
+// Where the system starts fewer threads, the run goes on with the workers that
+// started; it throws std::system_error when not even the producer and one worker
+// could be started, before any task is worked on.
 bool run_in_order(unsigned jobs, std::size_t window, const RunSteps& steps);
 
 }  // namespace orvel::cli

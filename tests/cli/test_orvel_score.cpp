@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -652,6 +653,49 @@ private slots:
         QCOMPARE(lines(ran.err),
                  QStringList{"orvel-score: cannot write the table to standard output: No space "
                              "left on device"});
+    }
+
+    // Where the system allows fewer threads than there are jobs, the run goes on with
+    // those it could start and writes the whole table; where it cannot start the walk
+    // and one worker, it says so and ends with status 2, leaving no table behind.
+    // The limit on threads is that of a user id of the test's own (as root only).
+    void fewer_threads_than_jobs_data() {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("status");
+        QTest::newRow("room for the walk and one worker") << 3 << 0;
+        QTest::newRow("room for the walk only") << 2 << 2;
+        QTest::newRow("no room for the walk") << 1 << 2;
+    }
+    void fewer_threads_than_jobs() {
+        QFETCH(int, threads);
+        QFETCH(int, status);
+        if (geteuid() != 0) QSKIP("Needs root, to run the program as another user.");
+        for (int i = 0; i < 300; ++i)
+            put(dir_->filePath(QString("many/%1/s.ORV").arg(i % 30, 2, 10, QChar('0')) +
+                               QString::number(i)),
+                "{}");
+        QVERIFY(QFile::setPermissions(
+            dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther |
+                              QFileDevice::ExeOther));
+        const Ran all = run(dir_->path(), {"--jobs", "3", "many"});
+        QCOMPARE(all.status, 0);
+        const Ran ran = run(dir_->path(), {"--jobs", "3", "-o", "table.csv", "many"}, [threads] {
+            const rlimit limit{rlim_t(threads), rlim_t(threads)};
+            if (setgroups(0, nullptr) != 0 || setgid(64999) != 0 ||
+                setrlimit(RLIMIT_NPROC, &limit) != 0 || setuid(64999) != 0) {
+                _exit(97);
+            }
+        });
+        QCOMPARE(ran.status, status);
+        if (status == 0) {
+            QCOMPARE(ran.err, QByteArray());
+            QCOMPARE(slurp(dir_->filePath("table.csv")), all.out);
+        } else {
+            QCOMPARE(lines(ran.err), QStringList{"orvel-score: cannot start the threads that read "
+                                                 "the files: Resource temporarily unavailable"});
+            QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
     }
 
     // Many files of every kind, some refused: the table and the messages do not
