@@ -375,8 +375,10 @@ any --jobs. With --pseudonymise the Patient has the research id as identifier
 and no name or birth date, and the author is left out.
 
 Exit status: 0 when every file was read; 1 when a file was refused or a PATH does
-not exist; 2 for a usage error (a key file shorter than 32 bytes included), or
-when the table cannot be written (a failed -o leaves no file behind).
+not exist; 2 for a usage error (a key file shorter than 32 bytes included), when
+the table cannot be written (a failed -o leaves no file behind), or when the
+system lets no thread start to read the files (with fewer threads than --jobs
+asks for, the run goes on with those it has).
 )";
 }
 
