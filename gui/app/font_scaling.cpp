@@ -48,13 +48,11 @@ void OrvelApp::_apply_resize() {
     const FontSizes sizes = font_sizes_for(root->width(), root->height());
     if (font_title.size() != sizes.title || font_label.size() != sizes.label ||
         font_small.size() != sizes.small) {
-        font_title.set_size(sizes.title);
-        font_label.set_size(sizes.label);
-        font_small.set_size(sizes.small);
         // Every widget takes its new size before anything is painted again. Left
         // to the posted layout requests, which come in waves behind the paint, the
         // window was painted half laid out and painted again.
-        lay_out_now();
+        NamedFont::set_sizes(
+            {{&font_title, sizes.title}, {&font_label, sizes.label}, {&font_small, sizes.small}});
     }
     // The question wraps at the width its card has now, and is laid out at once too.
     _update_question_wrap();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/app/layout_helpers.h"
+
 namespace orvel {
 
 NamedFont::NamedFont(const QString& family, int point_size, bool bold) : font_(family) {
@@ -20,7 +22,17 @@ void NamedFont::apply(QWidget* widget) {
     }
 }
 
-void NamedFont::set_size(int point_size) {
+void NamedFont::set_size(int point_size) { set_sizes({{this, point_size}}); }
+
+void NamedFont::set_sizes(std::initializer_list<std::pair<NamedFont*, int>> sizes) {
+    for (const auto& [font, point_size] : sizes) font->give_size(point_size);
+    // Left to the posted layout requests, a font change is laid out over several
+    // passes of the event loop, one level of the widgets at a time, and painted
+    // half laid out between them.
+    lay_out_now();
+}
+
+void NamedFont::give_size(int point_size) {
     font_.setPointSize(point_size);
     for (const QPointer<QWidget>& widget : widgets_) {
         if (widget) widget->setFont(font_);

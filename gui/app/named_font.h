@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -21,10 +23,18 @@ public:
     // The widget takes the font now and follows every later size change.
     void apply(QWidget* widget);
 
-    // Every widget still alive that uses the font takes the new size.
+    // Every widget still alive that uses the font takes the new size, and every
+    // layout that this changes is done before it returns.
     void set_size(int point_size);
 
+    // The same for several fonts at once, laid out once: each entry a font and
+    // its new size.
+    static void set_sizes(std::initializer_list<std::pair<NamedFont*, int>> sizes);
+
 private:
+    // Gives the widgets the new size; their layouts are left to the caller.
+    void give_size(int point_size);
+
     QFont font_;
     std::vector<QPointer<QWidget>> widgets_;
     std::size_t next_sweep_ = 64;

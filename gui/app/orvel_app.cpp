@@ -1,6 +1,10 @@
 #include "gui/app/orvel_app.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,6 +23,46 @@
 #include "gui/app/tooltip.h"
 
 namespace orvel {
+namespace {
+
+// The notebook. A page whose size hint changes (its fonts rescaled, a new page
+// built into a tab) asks the tab widget to lay out again, and QTabWidget then
+// places its tab bar and its pages anew and repaints itself whole, the frame
+// around the page and the tab bar. Where the tab bar and the pages would stay
+// where they are, this tab widget passes the new size hint on to its own parent
+// and leaves the rest as it is.
+class Notebook : public QTabWidget {
+public:
+    explicit Notebook(QWidget* parent) : QTabWidget(parent) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && isVisible() && places_stay()) {
+            updateGeometry();
+            return true;
+        }
+        return QTabWidget::event(event);
+    }
+
+private:
+    // Whether the tab bar and the pages have the places a layout would give them.
+    bool places_stay() {
+        auto* pages =
+            findChild<QStackedWidget*>("qt_tabwidget_stackedwidget", Qt::FindDirectChildrenOnly);
+        if (pages == nullptr || cornerWidget(Qt::TopLeftCorner) != nullptr ||
+            cornerWidget(Qt::TopRightCorner) != nullptr) {
+            return false;
+        }
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_TabWidgetTabBar, &option, this) ==
+                   tabBar()->geometry() &&
+               style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this) ==
+                   pages->geometry();
+    }
+};
+
+}  // namespace
 
 OrvelApp::OrvelApp(QWidget* main_window, Dialogs* dialogs)
     : root(main_window), lifetime_(std::make_unique<QObject>()), dialogs_(dialogs) {
@@ -63,7 +107,7 @@ void OrvelApp::_build_notebook() {
     auto* band = new QVBoxLayout;
     band->setContentsMargins(10, 10, 10, 10);
     root_layout->addLayout(band);
-    notebook = new QTabWidget(root);
+    notebook = new Notebook(root);
     notebook->setObjectName("notebook");
     notebook->setAccessibleName("Session tabs");
     band->addWidget(notebook);

@@ -196,6 +196,8 @@ public:
 
     void _clear_items_tab();
     void refresh_items_content();
+    // Shows the page just built into the Items tab, laid out, when the tab is shown.
+    void _show_built_items_page();
 
 private:
     // Entry `index` of an answer array, or "" past its end.

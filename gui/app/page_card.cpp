@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -37,10 +38,36 @@ private:
     QWidget* card_ = nullptr;
 };
 
+// A frame whose 1-pixel solid border is filled as four thin rectangles. The style
+// outlines a rectangle with a pen, which the raster engine steps along pixel by
+// pixel, clipping each; the all-items page has twenty such frames, and outlining
+// them was a sixth of painting the page. The pixels are the same; a border of
+// another kind, a translucent colour or a scaled screen is left to QFrame.
+class BorderedFrame : public QFrame {
+public:
+    explicit BorderedFrame(QWidget* parent) : QFrame(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor colour = palette().color(foregroundRole());
+        const QRect r = frameRect();
+        if (frameStyle() != (QFrame::Box | QFrame::Plain) || lineWidth() != 1 ||
+            colour.alpha() != 255 || devicePixelRatio() != 1 || r.width() < 2 || r.height() < 2) {
+            QFrame::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), colour);
+        painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), colour);
+    }
+};
+
 }  // namespace
 
 QFrame* make_bordered_frame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
+    QFrame* frame = new BorderedFrame(parent);
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     frame->setLineWidth(1);
     set_background(frame, Qt::white);

@@ -1,6 +1,7 @@
 #include "gui/app/style.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -117,6 +119,10 @@ public:
         };
         if (element == PE_FrameTabWidget) {
             in_pieces(painter, option->rect, Qt::Vertical, Pieces::clipped, draw);
+        } else if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+                   element == PE_FrameGroupBox && frame != nullptr &&
+                   over_own_background(painter, widget)) {
+            draw_kept_frame(painter, *frame, widget, draw);
         } else {
             draw(painter);
         }
@@ -132,7 +138,7 @@ public:
             // Fusion clips the groove's edge to a rectangle of its own, which would
             // undo the piece's clip: each piece is drawn on an image of its size.
             in_pieces(painter, option->rect, slider->orientation, Pieces::drawn_apart, draw);
-        } else if (control == CC_GroupBox) {
+        } else if (control == CC_GroupBox && !over_own_background(painter, widget)) {
             in_pieces(painter, option->rect, Qt::Vertical, Pieces::clipped, draw);
         } else {
             draw(painter);
@@ -140,6 +146,119 @@ public:
     }
 
 private:
+    // Whether `painter` paints `widget`, a group box, in a paint event of its own on
+    // an image in the raster engine, where everything it draws is drawn over the
+    // one opaque colour of its background: Qt fills the area with it first.
+    static bool over_own_background(QPainter* painter, const QWidget* widget) {
+        const auto* box = qobject_cast<const QGroupBox*>(widget);
+        if (box == nullptr || painter->device() != box || !box->autoFillBackground() ||
+            box->testAttribute(Qt::WA_StyledBackground) || box->devicePixelRatio() != 1) {
+            return false;
+        }
+        const QBrush& background = box->palette().brush(box->backgroundRole());
+        QPaintEngine* engine = painter->paintEngine();
+        if (background.style() != Qt::SolidPattern || !background.isOpaque() || engine == nullptr ||
+            engine->type() != QPaintEngine::Raster || engine->paintDevice() == nullptr ||
+            engine->paintDevice()->devType() != QInternal::Image ||
+            painter->deviceTransform().type() > QTransform::TxTranslate ||
+            painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+            return false;
+        }
+        const QImage::Format format = static_cast<const QImage*>(engine->paintDevice())->format();
+        return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    }
+
+    // The group box frame: Fusion stretches a translucent picture over the whole
+    // box, which the raster engine draws one span per line (see in_pieces), on every
+    // paint. Over_own_background tells that the frame is drawn over one colour, so
+    // what it draws there is kept, as an image of the device's format, and copied
+    // onto the device in pieces as short as in_pieces makes them: the pixels are
+    // those the frame draws.
+    template <typename Draw>
+    void draw_kept_frame(QPainter* painter, const QStyleOptionFrame& frame, const QWidget* widget,
+                         const Draw& draw) const {
+        const auto* box = static_cast<const QGroupBox*>(widget);
+        KeptFrame wanted;
+        wanted.size = frame.rect.size();
+        wanted.state = frame.state;
+        wanted.direction = frame.direction;
+        wanted.palette = frame.palette;
+        wanted.font_height = frame.fontMetrics.height();
+        wanted.line_width = frame.lineWidth;
+        wanted.mid_line_width = frame.midLineWidth;
+        wanted.features = frame.features;
+        wanted.titled = !box->title().isEmpty();
+        wanted.checkable = box->isCheckable();
+        wanted.background = box->palette().color(box->backgroundRole());
+        wanted.format = static_cast<const QImage*>(painter->paintEngine()->paintDevice())->format();
+        if (wanted.size.isEmpty()) return;
+
+        const QImage* image = nullptr;
+        for (auto it = kept_frames_.begin(); it != kept_frames_.end(); ++it) {
+            if (it->same_drawing(wanted)) {
+                if (it != kept_frames_.begin()) {  // the most recently used first
+                    KeptFrame found = std::move(*it);
+                    kept_frames_.erase(it);
+                    kept_frames_.push_front(std::move(found));
+                }
+                image = &kept_frames_.front().image;
+                break;
+            }
+        }
+        if (image == nullptr) {
+            wanted.image = QImage(wanted.size, wanted.format);
+            wanted.image.fill(wanted.background);
+            {
+                QPainter on_image(&wanted.image);
+                on_image.translate(-frame.rect.topLeft());
+                on_image.setFont(painter->font());
+                on_image.setPen(painter->pen());
+                on_image.setBrush(painter->brush());
+                on_image.setRenderHints(painter->renderHints());
+                on_image.setLayoutDirection(painter->layoutDirection());
+                draw(&on_image);
+            }
+            kept_frames_.push_front(std::move(wanted));
+            if (kept_frames_.size() > MOST_KEPT_FRAMES) kept_frames_.pop_back();
+            image = &kept_frames_.front().image;
+        }
+        const int most = piece_length(Qt::Vertical);
+        for (int top = 0; top < image->height(); top += most) {
+            const QRect source(0, top, image->width(), std::min(most, image->height() - top));
+            painter->drawImage(frame.rect.topLeft() + source.topLeft(), *image, source);
+        }
+    }
+
+    // What a kept group box frame was drawn for, and the image of it.
+    struct KeptFrame {
+        QSize size;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QPalette palette;
+        int font_height = 0;
+        int line_width = 0;
+        int mid_line_width = 0;
+        QStyleOptionFrame::FrameFeatures features;
+        bool titled = false;
+        bool checkable = false;
+        QColor background;
+        QImage::Format format = QImage::Format_Invalid;
+        QImage image;
+
+        bool same_drawing(const KeptFrame& other) const {
+            return size == other.size && state == other.state && direction == other.direction &&
+                   font_height == other.font_height && line_width == other.line_width &&
+                   mid_line_width == other.mid_line_width && features == other.features &&
+                   titled == other.titled && checkable == other.checkable &&
+                   background == other.background && format == other.format &&
+                   palette == other.palette;
+        }
+    };
+    // The columns of the one-item-per-page page, each focused or not, at a few sizes.
+    static constexpr std::size_t MOST_KEPT_FRAMES = 8;
+    mutable std::deque<KeptFrame> kept_frames_;
+
     // How long a piece may be along the element. The engine gathers the spans of
     // the lines it draws one after another before it fills them, and a horizontal
     // scroll bar draws two translucent lines along it: its pieces are shorter.

@@ -93,8 +93,9 @@ public:
     }
 
 private:
-    // A page has 18 items; room for their lines at a few widths and font sizes.
-    static constexpr std::size_t MOST = 128;
+    // A page has 18 items and as many labels of one line (the legend, the
+    // headings); room for their lines at a few widths and font sizes.
+    static constexpr std::size_t MOST = 256;
 
     struct Entry {
         QString text;
@@ -149,10 +150,10 @@ bool WrapLabel::lays_out_itself() const {
     const QFont& f = font();
     // Qt indents the text of a framed label with no indent of its own.
     const bool indented = indent() > 0 || (indent() < 0 && frameWidth() > 0);
-    return wordWrap() && textFormat() == Qt::PlainText &&
-           alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && !indented && !shown.isEmpty() &&
-           !shown.isRightToLeft() && !shown.contains(u'\t') && !shown.contains(u'&') &&
-           !shown.contains(QChar(0x9c)) && !f.underline() && !f.overline() && !f.strikeOut();
+    return textFormat() == Qt::PlainText && alignment() == (Qt::AlignLeft | Qt::AlignVCenter) &&
+           !indented && !shown.isEmpty() && !shown.isRightToLeft() && !shown.contains(u'\t') &&
+           !shown.contains(u'&') && !shown.contains(QChar(0x9c)) && !f.underline() &&
+           !f.overline() && !f.strikeOut();
 }
 
 const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
@@ -187,7 +188,11 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
     QString shown = text();
     shown.replace(u'\r', u' ');
     shown.replace(u'\n', QChar::LineSeparator);
-    laid.layout = kept_lines().get(shown, font(), std::max<qreal>(0, limit));
+    // Qt lays out a text that does not wrap in lines of this width, whatever the
+    // room.
+    constexpr qreal UNWRAPPED = 0x01000000;
+    laid.layout =
+        kept_lines().get(shown, font(), wordWrap() ? std::max<qreal>(0, limit) : UNWRAPPED);
     const Lines lines = lines_within(*laid.layout, -1);
     const QRect rect = QRectF(0, 0, lines.width, lines.height).toAlignedRect();
     laid.bounds = QSize(rect.width(), std::max(rect.height(), metrics.height()));

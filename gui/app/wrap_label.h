@@ -49,8 +49,8 @@ private:
     // for the same widths again and again, and a paint at a width measured before
     // draws what was laid out then instead of breaking the text anew.
     const Laid& laid_out(int max_width) const;
-    // Whether the text can be laid out here as Qt would lay it out: wrapping on, a
-    // plain text placed at the left, centred in height and not indented, written
+    // Whether the text can be laid out here as Qt would lay it out, wrapped or not:
+    // a plain text placed at the left, centred in height and not indented, written
     // left to right, with nothing Qt treats apart (tabs, accelerator marks, length
     // variants, a decorated font).
     bool lays_out_itself() const;

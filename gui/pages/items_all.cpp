@@ -35,8 +35,11 @@ constexpr int ROW_SPACE = 18;       // above and below each row of the list
 constexpr int BOX_SPACE_LEFT = 20;  // beside each letter box in its row
 constexpr int BOX_SPACE_RIGHT = 10;
 
+// A label of one line (the title, the legend, the headings): it keeps the lines it
+// laid out its text in, as the item labels do, where Qt's label lays the text out
+// again on every paint.
 QLabel* label_in(NamedFont& font, const QString& text) {
-    auto* label = new QLabel(text);
+    auto* label = new WrapLabel(text, 0);
     font.apply(label);
     return label;
 }

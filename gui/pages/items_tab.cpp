@@ -1,6 +1,8 @@
 // The Items tab, which shows the answer arrays on every entry: its page is built
 // once for a layout and its columns (items_paged.cpp, items_all.cpp), and shown
 // again while they stay. Every answer chosen on either page is written here.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QWidget>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "core/questionnaire/item_bank.h"
+#include "gui/app/layout_helpers.h"
 #include "gui/app/orvel_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
@@ -61,6 +64,25 @@ void OrvelApp::refresh_items_content() {
     } else {
         show_items_paged();
     }
+    _show_built_items_page();
+}
+
+void OrvelApp::_show_built_items_page() {
+    // A page added to the shown tab is shown by Qt only in the next pass of the
+    // event loop, its widgets' requests to be polished (a button then asks for a
+    // new size) wait behind the paint that the change of tab asked for, and each
+    // level of its widgets is laid out in a pass of its own: the tab was painted
+    // four times, half laid out, before it settled. Shown, polished and laid out
+    // here, it is painted once.
+    if (!tab_items->isVisible()) return;
+    for (QWidget* page : tab_items->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // As Qt shows it: unless it was hidden on purpose.
+        if (!(page->isHidden() && page->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            page->show();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    lay_out_now();
 }
 
 void OrvelApp::_clear_items_tab() {

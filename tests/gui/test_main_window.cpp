@@ -51,6 +51,43 @@ private slots:
         QCOMPARE(notebook->currentIndex(), tab_index(Tab::patient));
     }
 
+    // The notebook leaves its tab bar and pages in place when only a page's size
+    // hint changes; wherever they must move, they stand where a plain tab widget
+    // of the same size and tabs puts them.
+    void notebook_places_tabs_and_pages_as_qt_does_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the page fonts rescaled") << "fonts";
+        QTest::newRow("a larger font on the tab bar") << "tab font";
+        QTest::newRow("a larger window") << "window";
+    }
+
+    void notebook_places_tabs_and_pages_as_qt_does() {
+        QFETCH(QString, change);
+        AppFixture f;
+        f.choose("A", "all", "both");
+        f.select_tab(Tab::items);
+        QTabWidget* notebook = f.app().notebook;
+        if (change == "fonts") f.app().font_label.set_size(30);
+        QFont tab_font = notebook->tabBar()->font();
+        if (change == "tab font") {
+            tab_font.setPointSize(2 * tab_font.pointSize());
+            notebook->tabBar()->setFont(tab_font);
+        }
+        if (change == "window") f.root().resize(1400, 900);
+        QTest::qWait(100);
+
+        QTabWidget plain;
+        for (int i = 0; i < notebook->count(); ++i) plain.addTab(new QWidget, notebook->tabText(i));
+        plain.setCurrentIndex(notebook->currentIndex());
+        plain.tabBar()->setFont(tab_font);
+        plain.resize(notebook->size());
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QCOMPARE(notebook->tabBar()->geometry(), plain.tabBar()->geometry());
+        QCOMPARE(notebook->currentWidget()->parentWidget()->geometry(),
+                 plain.currentWidget()->parentWidget()->geometry());
+    }
+
     void values_at_start() {
         AppFixture f(CivilDate{2027, 3, 4});
         OrvelApp& app = f.app();

@@ -228,6 +228,56 @@ private slots:
             }
         }
     }
+
+    // A group box that fills its background with one colour has its frame drawn
+    // over that colour once and kept; each paint after it, of the same box or of
+    // another alike, must show the pixels Fusion draws, and a box of another size,
+    // colour or title must not be shown a frame kept for the one before.
+    void kept_group_box_frames_draw_the_same_pixels_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("white") << "Unaided" << QColor(Qt::white) << QImage::Format_RGB32;
+        QTest::newRow("the focused column's tint")
+            << "Aided" << QColor("#f3e7d6") << QImage::Format_RGB32;
+        QTest::newRow("on a translucent device")
+            << "Unaided" << QColor(Qt::white) << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("no title") << "" << QColor(Qt::white) << QImage::Format_RGB32;
+    }
+
+    void kept_group_box_frames_draw_the_same_pixels() {
+        QFETCH(QString, title);
+        QFETCH(QColor, colour);
+        QFETCH(QImage::Format, format);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        const std::unique_ptr<QStyle> themed(orvel::create_themed_style());
+        QGroupBox box(title);
+        orvel::set_background(&box, colour);
+        auto* column = new QVBoxLayout(&box);
+        for (int i = 0; i < 7; ++i)
+            column->addWidget(new QRadioButton(QString("Answer %1").arg(i)));
+        auto drawn_in = [&box, format](QStyle* style, const QRegion& region) {
+            box.setStyle(style);
+            QImage image(box.size(), format);
+            image.fill(Qt::magenta);
+            box.render(&image, QPoint(), region);
+            return image;
+        };
+        for (const QSize size : {QSize(380, 420), QSize(380, 420), QSize(700, 900)}) {
+            box.resize(size);
+            const QRect all = box.rect();
+            const QRegion scattered =
+                QRegion(all) - QRegion(all.adjusted(3, 50, -40, -7)) +
+                QRegion(all.width() / 3, 2, all.width() / 4, all.height() / 2);
+            for (const QRegion& region : {QRegion(all), scattered}) {
+                const QImage kept = drawn_in(themed.get(), region);
+                QCOMPARE(kept, drawn_in(fusion.get(), region));
+            }
+        }
+        // Another colour on the same box.
+        orvel::set_background(&box, QColor("#d0e0f0"));
+        QCOMPARE(drawn_in(themed.get(), box.rect()), drawn_in(fusion.get(), box.rect()));
+    }
 };
 
 QTEST_MAIN(StyleTest)

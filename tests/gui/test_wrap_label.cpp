@@ -247,6 +247,52 @@ private slots:
                  QSize(bounds.width(), std::max(bounds.height(), metrics.height())));
     }
 
+    // Without a wrap length the label lays out and paints its text itself too: its
+    // sizes and its pixels must be those of Qt's label that does not wrap, in more
+    // room than the text needs or less, and after a change of font.
+    void unwrapped_label_paints_and_measures_what_a_qt_label_does_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("point_size");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("a letter") << "A" << 13 << false;
+        QTest::newRow("an answer, 26 points") << "Almost Always (87%)" << 26 << false;
+        QTest::newRow("a heading") << QString::fromUtf8("Unaided (A\u2013G)") << 13 << false;
+        QTest::newRow("a bold title") << "ORVEL Items" << 18 << true;
+        QTest::newRow("a line break") << "First line\nsecond line, longer" << 13 << false;
+        QTest::newRow("spaces at the ends") << "  spaced   out  " << 15 << false;
+    }
+
+    void unwrapped_label_paints_and_measures_what_a_qt_label_does() {
+        QFETCH(QString, text);
+        QFETCH(int, point_size);
+        const QFont font = row_font();
+        WrapLabel label(text, 0);
+        QLabel plain(text);
+        for (QLabel* each : {static_cast<QLabel*>(&label), &plain}) each->setFont(font);
+        QCOMPARE(label.sizeHint(), plain.sizeHint());
+        QCOMPARE(label.minimumSizeHint(), plain.minimumSizeHint());
+        for (int margin : {0, 4}) {
+            label.setMargin(margin);
+            plain.setMargin(margin);
+            const QSize hint = plain.sizeHint();
+            for (const QSize size :
+                 {hint, hint + QSize(40, 25), QSize(hint.width() / 2, hint.height()),
+                  QSize(hint.width(), hint.height() / 2)}) {
+                label.resize(size);
+                plain.resize(size);
+                QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+            }
+        }
+        QFont larger = font;  // a rescale
+        larger.setPointSize(point_size + 7);
+        label.setFont(larger);
+        plain.setFont(larger);
+        QCOMPARE(label.sizeHint(), plain.sizeHint());
+        label.resize(plain.sizeHint());
+        plain.resize(plain.sizeHint());
+        QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+    }
+
     void no_wrap_length_keeps_one_line() {
         const QString text = QString("word ").repeated(60).trimmed();
         WrapLabel label(text, 0);
