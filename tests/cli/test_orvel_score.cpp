@@ -670,6 +670,10 @@ private slots:
         QFETCH(int, threads);
         QFETCH(int, status);
         if (geteuid() != 0) QSKIP("Needs root, to run the program as another user.");
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak checker starts a thread of its own as the program ends.
+        if (threads < 2) QSKIP("The sanitized program needs a thread of its own at exit.");
+#endif
         for (int i = 0; i < 300; ++i)
             put(dir_->filePath(QString("many/%1/s.ORV").arg(i % 30, 2, 10, QChar('0')) +
                                QString::number(i)),
