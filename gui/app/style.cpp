@@ -209,16 +209,7 @@ private:
         if (image == nullptr) {
             wanted.image = QImage(wanted.size, wanted.format);
             wanted.image.fill(wanted.background);
-            {
-                QPainter on_image(&wanted.image);
-                on_image.translate(-frame.rect.topLeft());
-                on_image.setFont(painter->font());
-                on_image.setPen(painter->pen());
-                on_image.setBrush(painter->brush());
-                on_image.setRenderHints(painter->renderHints());
-                on_image.setLayoutDirection(painter->layoutDirection());
-                draw(&on_image);
-            }
+            draw_on_image(wanted.image, frame.rect.topLeft(), painter, draw);
             kept_frames_.push_front(std::move(wanted));
             if (kept_frames_.size() > MOST_KEPT_FRAMES) kept_frames_.pop_back();
             image = &kept_frames_.front().image;
@@ -313,20 +304,26 @@ private:
         in_piece_ = false;
     }
 
+    // `draw` onto `image`, whose top left stands at `origin` of what `painter`
+    // paints, with the painter's font, pen, brush, hints and direction.
+    template <typename Draw>
+    static void draw_on_image(QImage& image, const QPoint& origin, const QPainter* painter,
+                              const Draw& draw) {
+        QPainter on_image(&image);
+        on_image.translate(-origin);
+        on_image.setFont(painter->font());
+        on_image.setPen(painter->pen());
+        on_image.setBrush(painter->brush());
+        on_image.setRenderHints(painter->renderHints());
+        on_image.setLayoutDirection(painter->layoutDirection());
+        draw(&on_image);
+    }
+
     template <typename Draw>
     static void draw_apart(QPainter* painter, const QRect& piece, const Draw& draw) {
         QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        {
-            QPainter on_image(&image);
-            on_image.translate(-piece.topLeft());
-            on_image.setFont(painter->font());
-            on_image.setPen(painter->pen());
-            on_image.setBrush(painter->brush());
-            on_image.setRenderHints(painter->renderHints());
-            on_image.setLayoutDirection(painter->layoutDirection());
-            draw(&on_image);
-        }
+        draw_on_image(image, piece.topLeft(), painter, draw);
         painter->drawImage(piece.topLeft(), image);
     }
 
