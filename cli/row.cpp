@@ -239,11 +239,4 @@ void fill_session_row(const std::vector<Column>& columns, std::string_view path,
     }
 }
 
-Row session_row(const std::vector<Column>& columns, std::string_view path,
-                const SessionRecord& record, std::string_view research_id) {
-    Row row;
-    fill_session_row(columns, path, record, research_id, row);
-    return row;
-}
-
 }  // namespace orvel::cli

@@ -28,13 +28,10 @@ using Row = std::vector<Field>;
 // What the program that computed a row calls itself: "orvel-score 1.0.0".
 std::string_view scored_by();
 
-// The row of `columns` for the session read from `path`. `research_id` fills the
-// research_id column, when there is one.
-Row session_row(const std::vector<Column>& columns, std::string_view path,
-                const SessionRecord& record, std::string_view research_id = {});
-
-// The same row, into `row`: the fields of a row used before keep their room, so
-// that a worker that fills one row after another seldom allocates.
+// The row of `columns` for the session read from `path`, into `row`. `research_id`
+// fills the research_id column, when there is one. The fields of a row used before
+// keep their room, so that a worker that fills one row after another seldom
+// allocates.
 void fill_session_row(const std::vector<Column>& columns, std::string_view path,
                       const SessionRecord& record, std::string_view research_id, Row& row);
 
