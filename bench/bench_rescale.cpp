@@ -9,7 +9,9 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -134,6 +136,37 @@ Side plain_labels(int count) {
             }};
 }
 
+// The floor under the resize half of the whole rescale: a bare Qt window of the
+// same start size holding a four-tab QTabWidget and nothing else (as
+// bench/reference/bare_window.cpp), grown to twice its size until painted. Growing
+// a window takes Qt a fresh backing store at the new size, and the X server a
+// fresh shared-memory image, whatever the window holds.
+Side bare_window_resize() {
+    struct Bare {
+        QWidget window;
+        QTabWidget* tabs = nullptr;
+    };
+    auto bare = std::make_shared<Bare>();
+    auto* layout = new QVBoxLayout(&bare->window);
+    bare->tabs = new QTabWidget;
+    layout->addWidget(bare->tabs);
+    for (const char* name : {"Patient", "Items", "Results", "Open"}) {
+        bare->tabs->addTab(new QWidget, name);
+    }
+    bare->window.setGeometry(1920, 0, BASE_WIDTH, BASE_HEIGHT);
+    bare->window.show();
+    run_until_painted();
+    return {"bare Qt window, the same resize until painted", [bare] {
+                bare->window.raise();
+                bare->window.resize(BASE_WIDTH, BASE_HEIGHT);
+                run_until_painted();
+                const double start = now_ms();
+                bare->window.resize(2 * BASE_WIDTH, 2 * BASE_HEIGHT);
+                run_until_painted();
+                return now_ms() - start;
+            }};
+}
+
 // The Tk build's rescale: `part` 0 the whole (its busy time, as for the program), 1
 // from the timer's firing.
 Side tk_rescale(std::size_t part, const char* what) {
@@ -170,7 +203,9 @@ ORVEL_ROW(rescale_whole,
                   [] {
                       auto window = std::make_shared<RescaleWindow>();
                       Side figure{"ORVEL", [window] { return window->run().whole; }};
-                      return Pairing{figure, {tk_rescale(0, "Tk build, measured alike")}};
+                      return Pairing{
+                          figure,
+                          {tk_rescale(0, "Tk build, measured alike"), bare_window_resize()}};
                   },
           });
 
