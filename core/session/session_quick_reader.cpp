@@ -179,18 +179,24 @@ private:
         static_assert(N <= 32);
         seen = 0;
         // The program writes the members in the order of `names`: the one after
-        // the last is tried before the others.
+        // the last is tried first, on the text itself.
         std::size_t next = 0;
         skip_space();
         if (take('}')) return close_level();
         for (;;) {
-            std::string_view key;
-            if (!take('"') || !key_text(key)) return false;
+            if (!take('"')) return false;
+            int index = -1;
+            if (next < N && is_key(names[next])) {
+                index = static_cast<int>(next);
+                p_ += names[next].size() + 1;
+            } else {
+                std::string_view key;
+                if (!key_text(key)) return false;
+                index = index_of(names, key);
+            }
             skip_space();
             if (!take(':')) return false;
             skip_space();
-            const int index =
-                next < N && names[next] == key ? static_cast<int>(next) : index_of(names, key);
             if (index < 0) {
                 if (!skip_value()) return false;
             } else {
@@ -203,6 +209,13 @@ private:
             if (!take(',')) return false;
             skip_space();
         }
+    }
+
+    // Whether the key after its opening quote is `name`: its bytes and the
+    // closing quote, which make that key when the name holds no escape.
+    bool is_key(std::string_view name) const {
+        return static_cast<std::size_t>(end_ - p_) > name.size() && p_[name.size()] == '"' &&
+               std::memcmp(p_, name.data(), name.size()) == 0;
     }
 
     bool open_level() { return ++depth_ <= MAX_SESSION_NESTING; }
