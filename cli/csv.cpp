@@ -92,13 +92,38 @@ bool must_quote(const char* text, std::size_t size) {
 // and every byte doubled.
 constexpr std::size_t most_bytes(std::size_t size) { return 2 * size + 3; }
 
+// Copies the `size` bytes at `from` to `to`. Most fields are short: those of up to
+// sixteen bytes are copied as two words or halves that may overlap, without the
+// call of memcpy.
+void copy_bytes(char* to, const char* from, std::size_t size) {
+    if (size > 2 * WORD) {
+        std::memcpy(to, from, size);
+    } else if (size >= WORD) {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::memcpy(&first, from, WORD);
+        std::memcpy(&last, from + size - WORD, WORD);
+        std::memcpy(to, &first, WORD);
+        std::memcpy(to + size - WORD, &last, WORD);
+    } else if (size >= WORD / 2) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, from, WORD / 2);
+        std::memcpy(&last, from + size - WORD / 2, WORD / 2);
+        std::memcpy(to, &first, WORD / 2);
+        std::memcpy(to + size - WORD / 2, &last, WORD / 2);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+}
+
 // Writes the field at `at` and returns the end of what it wrote. The field is
 // copied as it is, then checked where it lies; one that must be quoted is written
 // again over it.
 char* put_field(char* at, bool guard, std::string_view value) {
     char* const field = at;
     if (guard) *at++ = '\'';
-    std::memcpy(at, value.data(), value.size());
+    copy_bytes(at, value.data(), value.size());
     if (!must_quote(at, value.size())) return at + value.size();
     at = field;
     *at++ = '"';
