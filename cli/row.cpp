@@ -36,7 +36,8 @@ void set_count(Field& field, std::size_t value) {
 
 void set_score(Field& field, const std::optional<double>& value) {
     if (!value) return set_absent(field);
-    set_number(field, shortest_real_text(*value));
+    char text[SHORTEST_REAL_TEXT_ROOM];
+    set_number(field, std::string_view(text, write_shortest_real_text(*value, text)));
 }
 
 void set_figure(Field& field, const std::optional<Figure>& figure) {

@@ -26,12 +26,14 @@ public:
     FileFolder(const FileFolder&) = delete;
     FileFolder& operator=(const FileFolder&) = delete;
 
-    SessionRead read(std::string_view path, std::string* bytes) {
+    // Reads the file at `path` into `record`, as read_session_file_into does:
+    // the reason for refusing it, or empty text.
+    std::string read(std::string_view path, SessionRecord& record, std::string* bytes) {
         const std::size_t slash = path.rfind('/');
         const std::string_view name =
             slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (name.empty() || name == "." || name == "..") {
-            return read_session_file(std::string(path), bytes);
+            return read_session_file_into(AT_FDCWD, std::string(path), record, bytes);
         }
         const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
         if (folder != folder_) {
@@ -39,9 +41,9 @@ public:
             folder_ = folder;
             fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
-        if (fd_ < 0) return read_session_file(std::string(path), bytes);
+        if (fd_ < 0) return read_session_file_into(AT_FDCWD, std::string(path), record, bytes);
         name_ = name;
-        return read_session_file_at(fd_, name_, bytes);
+        return read_session_file_into(fd_, name_, record, bytes);
     }
 
 private:
@@ -58,7 +60,9 @@ private:
 
 // One for each worker thread, for as long as it runs.
 thread_local FileFolder worker_folder;
-// The row a worker fills for each file in turn.
+// The record a worker reads each file into in turn, and the row it fills from it:
+// both keep their room from one file to the next.
+thread_local SessionRecord worker_record;
 thread_local Row worker_row;
 
 }  // namespace
@@ -83,12 +87,14 @@ void score_task(const Task& task, const ScoreSettings& settings, Outcome& into) 
     try {
         const bool fhir = settings.format == Format::fhir;
         std::string bytes;
-        const SessionRead read = worker_folder.read(task.path, fhir ? &bytes : nullptr);
-        if (!read.record) return refuse(read.reason);
-        if (fhir) return append_fhir_bundle(into.records, bytes, *read.record, settings.key);
+        const std::string reason =
+            worker_folder.read(task.path, worker_record, fhir ? &bytes : nullptr);
+        if (!reason.empty()) return refuse(reason);
+        const SessionRecord& record = worker_record;
+        if (fhir) return append_fhir_bundle(into.records, bytes, record, settings.key);
         const std::string research_id =
-            settings.key != nullptr ? settings.key->research_id(read.record->patient) : "";
-        fill_session_row(settings.columns, task.path, *read.record, research_id, worker_row);
+            settings.key != nullptr ? settings.key->research_id(record.patient) : "";
+        fill_session_row(settings.columns, task.path, record, research_id, worker_row);
         if (settings.format == Format::csv) {
             append_csv_record(into.records, worker_row);
         } else {

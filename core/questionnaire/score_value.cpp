@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -21,36 +22,48 @@ double ScoreValue::as_double() const {
     return std::get<double>(number);
 }
 
-std::string shortest_real_text(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+std::size_t write_shortest_real_text(double value, char (&text)[SHORTEST_REAL_TEXT_ROOM]) {
+    std::size_t length = 0;
+    auto put = [&](char c) { text[length++] = c; };
+    auto put_text = [&](std::string_view part) {
+        std::memcpy(text + length, part.data(), part.size());
+        length += part.size();
+    };
+    if (std::isnan(value)) {
+        put_text("NaN");
+        return length;
+    }
+    if (std::isinf(value)) {
+        put_text(value < 0 ? "-Infinity" : "Infinity");
+        return length;
+    }
 
     // The shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]xx
-    char sci[64];
+    char sci[SHORTEST_REAL_TEXT_ROOM];
     const char* const sci_end =
         std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
     const char* at = sci;
     const bool negative = *at == '-';
     if (negative) ++at;
-    // The significant digits without the point, and the exponent after the "e".
-    char digits[32];
+    // The significant digits without the point (the first, then those after the
+    // point up to the "e"), and the exponent after the "e" and its sign.
+    char digits[20];
     std::size_t count = 0;
-    for (; at != sci_end && *at != 'e'; ++at) {
-        if (*at != '.') digits[count++] = *at;
+    digits[count++] = *at++;
+    if (*at == '.') {
+        ++at;
+        while (*at != 'e') digits[count++] = *at++;
     }
-    int exponent = 0;
     ++at;  // the "e"
     const bool below_one = *at == '-';
     ++at;  // its sign, always written
-    std::from_chars(at, sci_end, exponent);
+    int exponent = 0;
+    for (; at != sci_end; ++at) exponent = 10 * exponent + (*at - '0');
     if (below_one) exponent = -exponent;
 
-    // At most 17 digits and a few zeros, a sign, a point and an exponent.
-    char text[64];
-    std::size_t length = 0;
-    auto put = [&](char c) { text[length++] = c; };
     auto put_digits = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) put(digits[i]);
+        std::memcpy(text + length, digits + from, to - from);
+        length += to - from;
     };
     if (negative) put('-');
     if (exponent < -4 || exponent >= 16) {
@@ -65,7 +78,7 @@ std::string shortest_real_text(double value) {
         if (magnitude < 10) put('0');
         length = static_cast<std::size_t>(
             std::to_chars(text + length, text + sizeof text, magnitude).ptr - text);
-        return std::string(text, length);
+        return length;
     }
     const int point = exponent + 1;  // digits before the decimal point
     if (point <= 0) {
@@ -83,7 +96,12 @@ std::string shortest_real_text(double value) {
         put('.');
         put_digits(static_cast<std::size_t>(point), count);
     }
-    return std::string(text, length);
+    return length;
+}
+
+std::string shortest_real_text(double value) {
+    char text[SHORTEST_REAL_TEXT_ROOM];
+    return std::string(text, write_shortest_real_text(value, text));
 }
 
 std::string score_text(const ScoreValue& score) {

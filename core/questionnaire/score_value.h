@@ -3,6 +3,7 @@
 // and printed back the way it was read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,14 @@ inline std::optional<double> score_number(const StoredScore& score) {
 // digit after the point: 50.0, 60.27777777777778, -3.5. Very large or very small
 // magnitudes use an exponent (1e+16, 1e-05).
 std::string shortest_real_text(double value);
+
+// Room for every text of shortest_real_text: a sign, 17 digits, a point and four
+// zeros, or an exponent of five bytes with its "e".
+inline constexpr std::size_t SHORTEST_REAL_TEXT_ROOM = 32;
+
+// shortest_real_text written into `text`, for a caller that makes many and keeps
+// them elsewhere: its length.
+std::size_t write_shortest_real_text(double value, char (&text)[SHORTEST_REAL_TEXT_ROOM]);
 
 // An integer as its digits, a real number as shortest_real_text.
 std::string score_text(const ScoreValue& score);

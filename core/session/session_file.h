@@ -51,6 +51,12 @@ struct SessionRead {
 // the age the Patient page holds, never these.)
 SessionRead read_session_text(std::string_view bytes);
 
+// The same into `record`, which may be one read before: what it held is
+// replaced, and its texts and lists keep their room, so that a reader of one file
+// after another seldom allocates. Returns the reason for the refusal, or empty
+// text when `record` holds the file's record; after a refusal it holds anything.
+std::string read_session_text_into(std::string_view bytes, SessionRecord& record);
+
 // The same reading and checks with every text through the JSON parser, without
 // the quick path that read_session_text takes for files such as the program
 // writes. Both give the same outcome for every text; tests and the fuzzer hold
@@ -67,6 +73,10 @@ SessionRead read_session_file(const std::string& path, std::string* bytes = null
 // openat() takes it (read_regular_file_at): orvel-score reads the files of a
 // folder so.
 SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes = nullptr);
+
+// The same into `record`, as read_session_text_into reads into it.
+std::string read_session_file_into(int folder, const std::string& path, SessionRecord& record,
+                                   std::string* bytes = nullptr);
 
 // The reason for refusing a file of `size` bytes, or nothing when a file of that
 // size may be read.

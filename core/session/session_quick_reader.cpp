@@ -5,8 +5,11 @@
 #include "core/text/utf8.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orvel {
@@ -48,6 +51,16 @@ constexpr auto IS_SPACE = [] {
     return space;
 }();
 
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// Eight bytes of the text as one word, the first in its lowest byte.
+std::uint64_t word_at(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
 // `point` (no surrogate) in UTF-8 at the end of `out`.
 void append_utf8(std::string& out, char32_t point) {
     const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
@@ -72,9 +85,10 @@ public:
     explicit QuickReader(std::string_view text)
         : text_(text), p_(text.data()), end_(text.data() + text.size()) {}
 
-    // Reads the text into `record`, a record as it is made; false when the
+    // Reads the text into `record`, in place of what it held; false when the
     // thorough reader has to decide, and `record` then holds anything.
     bool read(SessionRecord& record) {
+        clear(record);
         skip_space();
         if (!take('{')) return false;
         depth_ = 1;
@@ -84,34 +98,124 @@ public:
     }
 
 private:
+    // Empties the texts of a record read before, keeping their room. Its lists
+    // are written over as they are read.
+    static void clear(SessionRecord& record) {
+        record.app_name.clear();
+        record.publisher.clear();
+        SessionRecord::Patient& patient = record.patient;
+        for (std::string* text : {&patient.first_name, &patient.last_name, &patient.dob,
+                                  &patient.age, &patient.gender, &patient.clinician}) {
+            text->clear();
+        }
+        patient.test_date.reset();
+        record.config.form.clear();
+        record.config.layout.clear();
+        record.config.test_type.clear();
+        record.scores = {};
+    }
+
     char peek() const { return p_ < end_ ? *p_ : '\0'; }
     bool take(char c) {
         if (peek() != c) return false;
         ++p_;
         return true;
     }
+    // JSON's white space lies below '!': most calls, where there is none, end at
+    // the first test.
     void skip_space() {
-        while (p_ < end_ && IS_SPACE[static_cast<unsigned char>(*p_)]) ++p_;
+        if (p_<end_&& static_cast<unsigned char>(*p_)> ' ') return;
+        skip_space_run();
     }
 
-    // The members of an object whose "{" was taken: for each, `value(key)` reads
-    // the value that follows the key and returns whether it could.
-    template <typename Value>
-    bool members(Value&& value) {
+    // The loops below run on a local pointer: stores through p_ would have the
+    // compiler load it again after each byte, since a char may alias it.
+    void skip_space_run() {
+        const char* p = p_;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Between the members the program writes a line end and a few blanks
+            // of indent: those blanks are counted a word at a time.
+            while (end_ - p > 8 && *p == '\n') {
+                const std::uint64_t others = word_at(p + 1) ^ (' ' * EVERY_BYTE);
+                if (others == 0) {
+                    p += 9;
+                    break;
+                }
+                p += 1 + std::countr_zero(others) / 8;
+            }
+        }
+        while (p < end_ && IS_SPACE[static_cast<unsigned char>(*p)]) ++p;
+        p_ = p;
+    }
+
+    // The end of the run of plain ASCII that starts at `p`: the first byte that
+    // ENDS_A_RUN, or the end of the text. Eight bytes at a time where they are
+    // there: the lowest byte that one of the tests below marks is the first that
+    // ends the run, since a test marks no byte below the first it is true for.
+    const char* run_end(const char* p) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto zero_bytes = [](std::uint64_t word) { return (word - EVERY_BYTE) & ~word; };
+            while (end_ - p >= 8) {
+                const std::uint64_t word = word_at(p);
+                const std::uint64_t marks = (((word - 0x20 * EVERY_BYTE) & ~word) | word |
+                                             zero_bytes(word ^ ('"' * EVERY_BYTE)) |
+                                             zero_bytes(word ^ ('\\' * EVERY_BYTE))) &
+                                            HIGH_BITS;
+                if (marks != 0) return p + std::countr_zero(marks) / 8;
+                p += 8;
+            }
+        }
+        while (p < end_ && !ENDS_A_RUN[static_cast<unsigned char>(*p)]) ++p;
+        return p;
+    }
+
+    // The members of an object whose "{" was taken, of which those named in
+    // `names` are read: for each, `value(index)` reads the value that follows the
+    // key names[index] and returns whether it could. Any other member is checked
+    // and passed over; one of `names` that comes twice is left to the thorough
+    // reader. `seen` gets a bit for each member read.
+    template <std::size_t N, typename Value>
+    bool members(const std::string_view (&names)[N], unsigned& seen, Value&& value) {
+        static_assert(N <= 32);
+        seen = 0;
+        // The program writes the members in the order of `names`: the one after
+        // the last is tried first, on the text itself.
+        std::size_t next = 0;
         skip_space();
         if (take('}')) return close_level();
         for (;;) {
-            std::string_view key;
-            if (!take('"') || !key_text(key)) return false;
+            if (!take('"')) return false;
+            int index = -1;
+            if (next < N && is_key(names[next])) {
+                index = static_cast<int>(next);
+                p_ += names[next].size() + 1;
+            } else {
+                std::string_view key;
+                if (!key_text(key)) return false;
+                index = index_of(names, key);
+            }
             skip_space();
             if (!take(':')) return false;
             skip_space();
-            if (!value(key)) return false;
+            if (index < 0) {
+                if (!skip_value()) return false;
+            } else {
+                if (!first_time(seen, static_cast<unsigned>(index))) return false;
+                if (!value(index)) return false;
+                next = static_cast<std::size_t>(index) + 1;
+            }
             skip_space();
             if (take('}')) return close_level();
             if (!take(',')) return false;
             skip_space();
         }
+    }
+
+    // Whether the key after its opening quote is `name`: its bytes and the
+    // closing quote, which make that key when the name holds no escape.
+    bool is_key(std::string_view name) const {
+        return static_cast<std::size_t>(end_ - p_) > name.size() && p_[name.size()] == '"' &&
+               std::memcmp(p_, name.data(), name.size()) == 0;
     }
 
     bool open_level() { return ++depth_ <= MAX_SESSION_NESTING; }
@@ -141,10 +245,7 @@ private:
             "app_name", "publisher",         "patient",        "config",
             "scores",   "responses_unaided", "responses_aided"};
         unsigned seen = 0;
-        return members([&](std::string_view key) {
-            const int index = index_of(NAMES, key);
-            if (index < 0) return skip_value();
-            if (!first_time(seen, static_cast<unsigned>(index))) return false;
+        const bool read = members(NAMES, seen, [&](int index) {
             switch (index) {
                 case 0:
                     return unchecked_text(record.app_name);
@@ -162,6 +263,11 @@ private:
                     return answers(record.responses_aided);
             }
         });
+        // A list the file lacks is absent (the record's lists keep their room
+        // from one file to the next, and are made absent only here).
+        if (read && (seen & (1u << 5)) == 0) record.responses_unaided.reset();
+        if (read && (seen & (1u << 6)) == 0) record.responses_aided.reset();
+        return read;
     }
 
     bool patient(SessionRecord::Patient& patient) {
@@ -169,10 +275,7 @@ private:
                                                      "age",        "gender",    "clinician"};
         if (!take('{') || !open_level()) return false;
         unsigned seen = 0;
-        return members([&](std::string_view key) {
-            const int index = index_of(NAMES, key);
-            if (index < 0) return skip_value();
-            if (!first_time(seen, static_cast<unsigned>(index))) return false;
+        return members(NAMES, seen, [&](int index) {
             switch (index) {
                 case 0:
                     return text(patient.first_name);
@@ -196,10 +299,7 @@ private:
         static constexpr std::string_view NAMES[] = {"form", "layout", "test_type"};
         if (!take('{') || !open_level()) return false;
         unsigned seen = 0;
-        return members([&](std::string_view key) {
-            const int index = index_of(NAMES, key);
-            if (index < 0) return skip_value();
-            if (!first_time(seen, static_cast<unsigned>(index))) return false;
+        return members(NAMES, seen, [&](int index) {
             std::string& value = index == 0   ? config.form
                                  : index == 1 ? config.layout
                                               : config.test_type;
@@ -212,10 +312,7 @@ private:
                                                      "global_benefit"};
         if (!take('{') || !open_level()) return false;
         unsigned seen = 0;
-        return members([&](std::string_view key) {
-            const int index = index_of(NAMES, key);
-            if (index < 0) return skip_value();
-            if (!first_time(seen, static_cast<unsigned>(index))) return false;
+        return members(NAMES, seen, [&](int index) {
             StoredScore& score = index == 0   ? scores.global_unaided
                                  : index == 1 ? scores.global_aided
                                               : scores.global_benefit;
@@ -223,28 +320,51 @@ private:
         });
     }
 
-    // A list of answers: text entries, at most one per item of the form.
+    // A list of answers: text entries, at most one per item of the form. The
+    // entries of a list that the record held before are written over.
     bool answers(std::optional<std::vector<std::string>>& list) {
         if (!take('[') || !open_level()) return false;
-        std::vector<std::string>& entries = list.emplace();
-        entries.reserve(FORM_A_QUESTIONS.size());
+        std::vector<std::string>& entries = list ? *list : list.emplace();
+        const std::size_t most = FORM_A_QUESTIONS.size();
+        entries.reserve(most);
+        std::size_t count = 0;
+        const auto done = [&] {
+            entries.resize(count);
+            return close_level();
+        };
         skip_space();
-        if (take(']')) return close_level();
+        if (take(']')) return done();
         for (;;) {
-            if (entries.size() == FORM_A_QUESTIONS.size()) return false;
+            if (count == most) return false;
+            std::string& entry = count < entries.size() ? entries[count] : entries.emplace_back();
+            ++count;
+            entry.clear();
+            const char* p = p_;
             // Mostly a letter or nothing: "A", "".
-            if (p_ + 2 < end_ && p_[0] == '"' && p_[2] == '"' &&
-                !ENDS_A_RUN[static_cast<unsigned char>(p_[1])]) {
-                entries.emplace_back(1, p_[1]);
-                p_ += 3;
-            } else if (p_ + 1 < end_ && p_[0] == '"' && p_[1] == '"') {
-                entries.emplace_back();
-                p_ += 2;
-            } else if (!text(entries.emplace_back())) {
+            if (end_ - p >= 3 && p[0] == '"' && p[2] == '"' &&
+                !ENDS_A_RUN[static_cast<unsigned char>(p[1])]) {
+                entry.push_back(p[1]);
+                p += 3;
+            } else if (end_ - p >= 2 && p[0] == '"' && p[1] == '"') {
+                p += 2;
+            } else if (!text(entry)) {
                 return false;
+            } else {
+                p = p_;
             }
+            // Then, as the program writes them, a comma, a line end and the
+            // blanks of indent before the next entry.
+            if (end_ - p > 10 && p[0] == ',' && p[1] == '\n') {
+                const std::uint64_t others = word_at(p + 2) ^ (' ' * EVERY_BYTE);
+                const char* next = p + 2 + std::countr_zero(others) / 8;
+                if (others != 0 && static_cast<unsigned char>(*next) > ' ') {
+                    p_ = next;
+                    continue;
+                }
+            }
+            p_ = p;
             skip_space();
-            if (take(']')) return close_level();
+            if (take(']')) return done();
             if (!take(',')) return false;
             skip_space();
         }
@@ -318,7 +438,7 @@ private:
     // escape, else of its decoded copy.
     bool key_text(std::string_view& key) {
         const char* start = p_;
-        while (p_ < end_ && !ENDS_A_RUN[static_cast<unsigned char>(*p_)]) ++p_;
+        p_ = run_end(p_);
         if (peek() == '"') {
             key = std::string_view(start, static_cast<std::size_t>(p_ - start));
             ++p_;
@@ -336,7 +456,7 @@ private:
     bool string_body(std::string* out) {
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && !ENDS_A_RUN[static_cast<unsigned char>(*p_)]) ++p_;
+            p_ = run_end(p_);
             if (out != nullptr) out->append(run, static_cast<std::size_t>(p_ - run));
             const char c = peek();
             if (c == '"') {

@@ -8,10 +8,12 @@
 
 namespace orvel {
 
-// Reads `text` into `record`, a record as it is made, in one pass and without
-// the JSON parser. False when the text is anything unusual and the thorough
-// reader has to decide, with its own reasons; `record` then holds anything.
-// What it accepts, the thorough reader accepts too, with the same record.
+// Reads `text` into `record` in one pass and without the JSON parser. `record`
+// may be one read before: what it held is replaced, and its texts and lists keep
+// their room, so that a reader of one file after another seldom allocates. False
+// when the text is anything unusual and the thorough reader has to decide, with
+// its own reasons; `record` then holds anything. What it accepts, the thorough
+// reader accepts too, with the same record.
 bool read_session_quickly(std::string_view text, SessionRecord& record);
 
 }  // namespace orvel

@@ -472,22 +472,21 @@ std::optional<std::string> session_size_refusal(std::uint64_t size) {
            "not a session file. Please choose the session's .ORV file.";
 }
 
+std::string read_session_text_into(std::string_view bytes, SessionRecord& record) {
+    if (auto refusal = session_size_refusal(bytes.size())) return std::move(*refusal);
+    if (read_session_quickly(bytes, record)) return {};
+    if (auto refusal = refusal_before_parsing(bytes)) return std::move(*refusal);
+    SessionRead read = parse_thoroughly(bytes);
+    if (read.record) record = std::move(*read.record);
+    return std::move(read.reason);
+}
+
 SessionRead read_session_text(std::string_view bytes) {
-    // One outcome, returned from every branch, so that the record is made in place
-    // rather than moved out of a local one.
+    // The outcome's record is read in place rather than moved out of a local one.
     SessionRead read;
-    if (auto refusal = session_size_refusal(bytes.size())) {
-        read.reason = std::move(*refusal);
-        return read;
-    }
     read.record.emplace();
-    if (read_session_quickly(bytes, *read.record)) return read;
-    read.record.reset();
-    if (auto refusal = refusal_before_parsing(bytes)) {
-        read.reason = std::move(*refusal);
-        return read;
-    }
-    read = parse_thoroughly(bytes);
+    read.reason = read_session_text_into(bytes, *read.record);
+    if (!read.reason.empty()) read.record.reset();
     return read;
 }
 
@@ -500,17 +499,24 @@ SessionRead read_session_file(const std::string& path, std::string* bytes) {
     return read_session_file_at(AT_FDCWD, path, bytes);
 }
 
-SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes) {
+std::string read_session_file_into(int folder, const std::string& path, SessionRecord& record,
+                                   std::string* bytes) {
     FileRead file = read_regular_file_at(folder, path, MAX_SESSION_FILE_BYTES);
     if (file.outcome != FileRead::Outcome::read) {
-        SessionRead refused;
-        refused.reason = file.outcome == FileRead::Outcome::too_large
-                             ? *session_size_refusal(file.size)
-                             : std::move(file.reason);
-        return refused;
+        return file.outcome == FileRead::Outcome::too_large ? *session_size_refusal(file.size)
+                                                            : std::move(file.reason);
     }
-    SessionRead read = read_session_text(file.bytes);
+    std::string reason = read_session_text_into(file.bytes, record);
     if (bytes != nullptr) *bytes = std::move(file.bytes);
+    return reason;
+}
+
+SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes) {
+    // The record read in place, as in read_session_text.
+    SessionRead read;
+    read.record.emplace();
+    read.reason = read_session_file_into(folder, path, *read.record, bytes);
+    if (!read.reason.empty()) read.record.reset();
     return read;
 }
 

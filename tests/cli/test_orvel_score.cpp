@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -504,6 +505,60 @@ private slots:
         // JSON lines hold the value as it is.
         const Ran json = run(dir_->path(), {"--format", "jsonl", "s.ORV"});
         QVERIFY2(json.out.contains("\"clinician\":\"" + name + "\""), json.out.constData());
+    }
+
+    // A field is quoted when it holds a comma, a quote, a carriage return or a line
+    // feed, wherever the byte lies: at every place in texts of 1 to 20 bytes, so
+    // before, in and after each eight bytes of the field, and beside bytes that
+    // are no such byte (blanks, a tab, a control character, a no-break space, the
+    // bytes just below and above the four). Each field as RFC 4180 has it.
+    void quoting_at_every_place() {
+        const std::string bytes[] = {",", "\"", "\r",   "\n", " ", "!",
+                                     "#", "\t", "\x01", "+",  "-", "\xC2\xA0"};
+        QByteArray expected = HEADER;
+        int count = 0;
+        for (const std::string& byte : bytes) {
+            for (std::size_t length = byte.size(); length <= 20; ++length) {
+                for (std::size_t at = 0; at + byte.size() <= length; ++at) {
+                    // In front these four make a formula guard (formula_guard).
+                    if (at == 0 &&
+                        std::string_view("\t\r+-").find(byte) != std::string_view::npos) {
+                        continue;
+                    }
+                    const std::string text =
+                        std::string(at, 'x') + byte + std::string(length - at - byte.size(), 'y');
+                    std::string json;  // the text as a JSON string's body
+                    for (const char c : text) {
+                        if (c == '"') {
+                            json += "\\\"";
+                        } else if (static_cast<unsigned char>(c) < 0x20) {
+                            char escape[8];
+                            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                            json += escape;
+                        } else {
+                            json += c;
+                        }
+                    }
+                    std::string field = text;
+                    if (text.find_first_of(",\"\r\n") != std::string::npos) {
+                        field = "\"";
+                        for (const char c : text)
+                            field += c == '"' ? std::string("\"\"") : std::string(1, c);
+                        field += "\"";
+                    }
+                    const QByteArray name =
+                        QByteArray("q/") + QByteArray::number(10000 + count++) + ".ORV";
+                    put(dir_->filePath(QString::fromLatin1(name)),
+                        "{\"patient\":{\"clinician\":\"" + QByteArray::fromStdString(json) +
+                            "\",\"test_date\":\"\"},\"config\":{\"form\":\"\"}}");
+                    expected += name + ",,,,,,," + QByteArray::fromStdString(field) +
+                                ",,,,0,,,,,,,,same," SCORED_BY "\r\n";
+                }
+            }
+        }
+        const Ran ran = run(dir_->path(), {"q"});
+        QCOMPARE(ran.status, 0);
+        QCOMPARE(ran.out, expected);
     }
 
     // Bytes of a path that are not UTF-8 are written as U+FFFD, on both outputs.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -260,6 +261,28 @@ private slots:
         }
     }
 
+    // The global scores of lists on either side of 64 entries, where the mean
+    // leaves the bits of the forms' sets for the sets themselves, hold to the maps.
+    void global_scores_of_long_lists_score_as_the_maps_say() {
+        for (const std::size_t length : {std::size_t(63), std::size_t(64), std::size_t(65),
+                                         std::size_t(70), std::size_t(200)}) {
+            for (const char* code : {"A", "B"}) {
+                const Form form = form_for_code(code);
+                Answers responses(length);
+                for (std::size_t i = 0; i < length; ++i) {
+                    responses[i] = i % 5 == 3 ? "" : std::string(LETTERS[(i * 3) % ANSWER_STEPS]);
+                }
+                const Answers aided(responses.rbegin(), responses.rend());
+                const GlobalScores s =
+                    compute_global_scores(responses, aided, code, TestType::both);
+                QCOMPARE(s.unaided, mean_score(scores_by_the_maps(responses, form.reversed,
+                                                                  form.global_exclude)));
+                QCOMPARE(s.aided,
+                         mean_score(scores_by_the_maps(aided, form.reversed, form.global_exclude)));
+            }
+        }
+    }
+
     void global_scores_data() {
         QTest::addColumn<Answers>("unaided");
         QTest::addColumn<Answers>("aided");
@@ -490,6 +513,57 @@ private slots:
             }
             if (std::isfinite(value) && std::strtod(text.c_str(), nullptr) != value) {
                 QFAIL(qPrintable(QString::fromStdString(text) + " does not read back"));
+            }
+        }
+    }
+
+    // The one-decimal text is the C library's "%.1f", which rounds the exact value
+    // of the double, an exact tie to the even digit; and the figure's value is
+    // that text read back. For every kind of double, for the ties that doubles
+    // hold exactly (x.25, x.75 and the like), the nearest doubles to the ties that
+    // they do not (x.05, x.15, ...) and one step to either side of each, and the
+    // magnitudes where the text leaves its quick digits for the library's.
+    void one_decimal_text_is_the_c_librarys() {
+        std::vector<double> values = doubles_of_every_kind();
+        std::vector<double> near_ties;
+        for (int whole = -1000; whole <= 1000; ++whole) {
+            for (int hundredths = 5; hundredths < 100; hundredths += 10) {
+                near_ties.push_back(whole + hundredths / 100.0);
+            }
+            for (const double quarter : {0.25, 0.75, 0.125, 0.375, 0.625, 0.875}) {
+                near_ties.push_back(whole + quarter);
+            }
+        }
+        for (const double edge : {0x1p49, 0x1p50, 0x1p52, 0x1p53, 0x1p63, 0x1p64, 1e15, 1e16,
+                                  0x1p-60, 0x1p-63, 0x1p-64, 0x1p-65, 0.05, 0.25}) {
+            near_ties.push_back(edge);
+            near_ties.push_back(edge + 0.05);
+        }
+        for (const double value : near_ties) {
+            for (const double v :
+                 {value, std::nextafter(value, -HUGE_VAL), std::nextafter(value, HUGE_VAL)}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+        for (const double value : values) {
+            if (!std::isfinite(value) || std::abs(value) >= 1e60) continue;  // no room beyond
+            char expected[128];
+            std::snprintf(expected, sizeof expected, "%.1f", value);
+            const std::string text = one_decimal_text(value);
+            if (text != expected) {
+                QFAIL(qPrintable(QString("%1 gives %2, not %3")
+                                     .arg(value, 0, 'g', 17)
+                                     .arg(QString::fromStdString(text))
+                                     .arg(expected)));
+            }
+            const double read_back = std::strtod(expected, nullptr);
+            const double got = to_one_decimal(value);
+            if (std::memcmp(&got, &read_back, sizeof got) != 0) {
+                QFAIL(qPrintable(QString("%1 gives the value %2, not %3")
+                                     .arg(value, 0, 'g', 17)
+                                     .arg(got, 0, 'g', 17)
+                                     .arg(read_back, 0, 'g', 17)));
             }
         }
     }

@@ -27,6 +27,33 @@ std::string fixture(const char* name) {
 // member put in front of it.
 std::string rest_of_session() { return fixture("full_both.ORV").substr(1); }
 
+// Why reading `bytes` into a record read before differs from reading them afresh
+// (`fresh`), or empty text when it does not: into a record that holds a whole
+// session with long texts, and into one that holds whatever the text before this
+// one left there, read or refused, as a reader of one file after another has it.
+std::string reuse_disagreement(std::string_view bytes, const SessionRead& fresh) {
+    static const SessionRecord WHOLE = [] {
+        SessionRecord record = *read_session_text(fixture("escaped_names.ORV")).record;
+        record.patient.clinician = std::string(100, 'c');
+        record.responses_unaided.emplace(18, "A");
+        record.responses_aided.emplace(18, std::string(40, 'b'));
+        record.scores.global_unaided = ScoreValue::real(50.5);
+        return record;
+    }();
+    static SessionRecord left_by_the_last;
+    SessionRecord whole = WHOLE;
+    for (SessionRecord* record : {&whole, &left_by_the_last}) {
+        const std::string reason = read_session_text_into(bytes, *record);
+        if (reason != fresh.reason) return "reasons differ in a record read before: " + reason;
+        if (!fresh.record) continue;
+        if (!(*record == *fresh.record)) return "the records differ in a record read before";
+        if (session_text(*record) != session_text(*fresh.record)) {
+            return "texts differ in a record read before";
+        }
+    }
+    return {};
+}
+
 // Why the two readers differ on `bytes`, or empty text when they agree.
 std::string disagreement(std::string_view bytes) {
     const SessionRead quick = read_session_text(bytes);
@@ -35,6 +62,7 @@ std::string disagreement(std::string_view bytes) {
         return "reasons differ: \"" + quick.reason + "\" / \"" + thorough.reason + "\"";
     }
     if (quick.record.has_value() != thorough.record.has_value()) return "one read a record";
+    if (std::string why = reuse_disagreement(bytes, quick); !why.empty()) return why;
     if (!quick.record) return {};
     if (!(*quick.record == *thorough.record)) return "the records differ";
     // The text as well, so that the kind of each number (and a minus zero) counts.
