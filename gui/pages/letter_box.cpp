@@ -104,7 +104,8 @@ public:
     static constexpr int WIDTH_IN_CHARACTERS = 4;
     static constexpr int FOCUS_FRAME = 2;  // pixels
 
-    LetterBox(NamedFont& font, Bound<QString>& holder) : font_(font), holder_(&holder) {
+    LetterBox(NamedFont& font, Bound<QString>& holder, QWidget* parent)
+        : QComboBox(parent), font_(font), holder_(&holder) {
         setEditable(false);
         setMinimumContentsLength(WIDTH_IN_CHARACTERS);
     }
@@ -222,8 +223,8 @@ private:
 }  // namespace
 
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
-                            const QString& accessible_name, NamedFont& font) {
-    auto* box = new LetterBox(font, holder);
+                            const QString& accessible_name, NamedFont& font, QWidget* parent) {
+    auto* box = new LetterBox(font, holder, parent);
     box->setObjectName(name);
     box->setProperty(SPOKEN_EMPTY_VALUE, "No answer");
     box->setAccessibleName(accessible_name);
