@@ -77,9 +77,10 @@ std::shared_ptr<const QTextLayout> lines_of(const QString& shown, const QFont& f
 // draws the same pixels.
 class KeptLines {
 public:
+    // `font_key` is font.key(), which the caller keeps while its font stays: making
+    // it anew for every look-up was a tenth of laying out a page.
     std::shared_ptr<const QTextLayout> get(const QString& shown, const QFont& font,
-                                           qreal line_width) {
-        const QString font_key = font.key();
+                                           const QString& font_key, qreal line_width) {
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
             if (it->line_width == line_width && it->text == shown && it->font_key == font_key &&
                 it->font == font) {
@@ -279,6 +280,7 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
     if (laid_stale_ || laid_wrap_ != wordWrap() || laid_text_ != text()) {
         for (Laid& laid : laid_) laid = Laid{};
         laid_text_ = text();
+        if (laid_stale_) laid_font_key_ = font().key();
         laid_stale_ = false;
         laid_wrap_ = wordWrap();
     }
@@ -308,8 +310,8 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
     // Qt lays out a text that does not wrap in lines of this width, whatever the
     // room.
     constexpr qreal UNWRAPPED = 0x01000000;
-    laid.layout =
-        kept_lines().get(shown, font(), wordWrap() ? std::max<qreal>(0, limit) : UNWRAPPED);
+    laid.layout = kept_lines().get(shown, font(), laid_font_key_,
+                                   wordWrap() ? std::max<qreal>(0, limit) : UNWRAPPED);
     const Lines lines = lines_within(*laid.layout, -1);
     const QRect rect = QRectF(0, 0, lines.width, lines.height).toAlignedRect();
     laid.bounds = QSize(rect.width(), std::max(rect.height(), metrics.height()));
