@@ -263,15 +263,27 @@ QWidget* build_list_body(QWidget* parent) {
 // The body keeps its natural size (a rescale of the fonts changes it); the scroll
 // area then follows its extent. The item column gives up width where the view is
 // too narrow for the letter boxes, so that no answer is cut off.
+//
+// A view not shown has no width of its own yet (a page just built has the width Qt
+// gives every new widget, and is laid out only as it is shown): the column is
+// fitted when the view is shown, at its width then. Fitted to the width of a page
+// just built, the rows were laid out at the least width and then again at the
+// view's.
 void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
     QPointer<QWidget> view = canvas->viewport();
     auto on_body_configure = [body, view] {
-        if (view) fit_item_column(body, view->width());
+        if (!view) return;
+        if (view->isVisible()) {
+            fit_item_column(body, view->width());
+        } else {
+            body->resize(body->sizeHint());
+        }
     };
     auto* size_rule =
         new EventHook(body, [body, view, on_body_configure](QObject* target, QEvent* event) {
             if ((target == body && event->type() == QEvent::LayoutRequest) ||
-                (target == view && event->type() == QEvent::Resize)) {
+                (target == view &&
+                 (event->type() == QEvent::Resize || event->type() == QEvent::Show))) {
                 on_body_configure();
             }
             return false;
