@@ -89,13 +89,13 @@ PageCard make_page_card(QWidget* tab, const QColor& background) {
     return {outer, card, grid};
 }
 
-PageCard make_inset_card(const QColor& background, int margin) {
-    auto* outer = new QWidget;
+PageCard make_inset_card(const QColor& background, int margin, QWidget* parent) {
+    auto* outer = new QWidget(parent);
     set_background(outer, background);
     auto* outer_grid = new QGridLayout(outer);
     outer_grid->setContentsMargins(0, 0, 0, 0);
 
-    QFrame* card = make_bordered_frame();
+    QFrame* card = make_bordered_frame(outer);
     grid_place(outer_grid, card, 0, 0, pad(margin));
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(0, 0, 0, 0);  // the frame keeps its border outside the layout

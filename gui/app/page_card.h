@@ -29,7 +29,7 @@ PageCard make_page_card(QWidget* tab, const QColor& background);
 
 // The card of an Items page: `margin` pixels inside the outer widget on every side.
 // The outer widget is not yet in any tab.
-PageCard make_inset_card(const QColor& background, int margin);
+PageCard make_inset_card(const QColor& background, int margin, QWidget* parent = nullptr);
 
 // A white frame with a 1-pixel solid border.
 QFrame* make_bordered_frame(QWidget* parent = nullptr);

@@ -2,12 +2,16 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLine>
 #include <QTextOption>
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <utility>
@@ -73,9 +77,10 @@ std::shared_ptr<const QTextLayout> lines_of(const QString& shown, const QFont& f
 // draws the same pixels.
 class KeptLines {
 public:
+    // `font_key` is font.key(), which the caller keeps while its font stays: making
+    // it anew for every look-up was a tenth of laying out a page.
     std::shared_ptr<const QTextLayout> get(const QString& shown, const QFont& font,
-                                           qreal line_width) {
-        const QString font_key = font.key();
+                                           const QString& font_key, qreal line_width) {
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
             if (it->line_width == line_width && it->text == shown && it->font_key == font_key &&
                 it->font == font) {
@@ -110,6 +115,119 @@ private:
 KeptLines& kept_lines() {
     static KeptLines kept;
     return kept;
+}
+
+// Drawing the glyphs is most of the cost of painting a label: each one is blended
+// into the pixels under it. A label painted over one opaque colour paints the same
+// pixels each time it shows the same lines in the same colour over that colour, so
+// those pixels are kept as an image of the whole label and copied. What a label
+// sees under it is read from the device before it paints (the background its
+// parents painted), so that the image is used only where the pixels it was drawn
+// over are there now.
+class KeptPaints {
+public:
+    struct Key {
+        std::shared_ptr<const QTextLayout> layout;
+        QSize size;  // of the label
+        QRectF room;
+        qreal top = 0;
+        int lines = 0;
+        bool clipped = false;
+        QRgb pen = 0;
+        QRgb under = 0;
+        QImage::Format format = QImage::Format_Invalid;
+
+        bool operator==(const Key& other) const {
+            return layout == other.layout && size == other.size && room == other.room &&
+                   top == other.top && lines == other.lines && clipped == other.clipped &&
+                   pen == other.pen && under == other.under && format == other.format;
+        }
+    };
+
+    // The label's pixels for `key`, drawn by `draw` on an image of the colour under
+    // it where they are not kept yet.
+    template <typename Draw>
+    const QImage& get(const Key& key, const Draw& draw) {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->key == key) {
+                if (it != kept_.begin()) {  // the most recently used first
+                    Entry entry = std::move(*it);
+                    kept_.erase(it);
+                    kept_.push_front(std::move(entry));
+                }
+                return kept_.front().image;
+            }
+        }
+        QImage image(key.size, key.format);
+        image.fill(key.under);
+        {
+            QPainter painter(&image);
+            draw(painter);
+        }
+        bytes_ += image.sizeInBytes();
+        kept_.push_front({key, std::move(image)});
+        while (kept_.size() > 1 && bytes_ > MOST_BYTES) {
+            bytes_ -= kept_.back().image.sizeInBytes();
+            kept_.pop_back();
+        }
+        return kept_.front().image;
+    }
+
+private:
+    // The labels of a page or two at a few sizes.
+    static constexpr qsizetype MOST_BYTES = 16 * 1024 * 1024;
+
+    struct Entry {
+        Key key;
+        QImage image;
+    };
+    std::deque<Entry> kept_;
+    qsizetype bytes_ = 0;
+};
+
+KeptPaints& kept_paints() {
+    static KeptPaints kept;
+    return kept;
+}
+
+// The image that `painter` paints on in the raster engine, with the format and
+// placement under which an image copied onto it gives the pixels drawn on it
+// directly: whole-pixel translation only, opaque source-over painting, no scaling.
+QImage* plain_image_device(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform transform = painter.deviceTransform();
+    if ((image->format() != QImage::Format_RGB32 &&
+         image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1 || transform.type() > QTransform::TxTranslate ||
+        transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()) || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return nullptr;
+    }
+    return image;
+}
+
+// Whether every pixel of `area` in `image` is `*colour`, which it sets to the first
+// pixel's colour; an opaque colour only.
+bool one_opaque_colour(const QImage& image, const QRect& area, QRgb* colour) {
+    if (area.isEmpty() || !image.rect().contains(area)) return false;
+    const auto* first =
+        reinterpret_cast<const QRgb*>(image.constScanLine(area.top())) + area.left();
+    *colour = *first;
+    if (qAlpha(*colour) != 255) return false;
+    const std::size_t row_bytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
+    if (!std::all_of(first, first + area.width(), [&](QRgb pixel) { return pixel == *colour; })) {
+        return false;
+    }
+    for (int y = area.top() + 1; y <= area.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + area.left();
+        if (std::memcmp(row, first, row_bytes) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -162,6 +280,7 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
     if (laid_stale_ || laid_wrap_ != wordWrap() || laid_text_ != text()) {
         for (Laid& laid : laid_) laid = Laid{};
         laid_text_ = text();
+        if (laid_stale_) laid_font_key_ = font().key();
         laid_stale_ = false;
         laid_wrap_ = wordWrap();
     }
@@ -191,8 +310,8 @@ const WrapLabel::Laid& WrapLabel::laid_out(int max_width) const {
     // Qt lays out a text that does not wrap in lines of this width, whatever the
     // room.
     constexpr qreal UNWRAPPED = 0x01000000;
-    laid.layout =
-        kept_lines().get(shown, font(), wordWrap() ? std::max<qreal>(0, limit) : UNWRAPPED);
+    laid.layout = kept_lines().get(shown, font(), laid_font_key_,
+                                   wordWrap() ? std::max<qreal>(0, limit) : UNWRAPPED);
     const Lines lines = lines_within(*laid.layout, -1);
     const QRect rect = QRectF(0, 0, lines.width, lines.height).toAlignedRect();
     laid.bounds = QSize(rect.width(), std::max(rect.height(), metrics.height()));
@@ -211,19 +330,42 @@ void WrapLabel::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    drawFrame(&painter);
-    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    if (frameShape() != QFrame::NoFrame) drawFrame(&painter);  // a frame of none draws nothing
+    const QBrush& brush = palette().brush(foregroundRole());
+    const QPen pen(brush, painter.pen().widthF());
 
     // As Qt's label places its text: centred in the room's height, clipped to the
     // room where it does not fit.
     const QRectF r(room);
     const Lines lines = lines_within(*laid.layout, r.height());
     const qreal top = r.y() + (r.height() - lines.height) / 2;
-    if (!r.contains(QRectF(r.x(), top, lines.width, lines.height))) {
-        painter.setClipRect(r, Qt::IntersectClip);
+    const bool clipped = !r.contains(QRectF(r.x(), top, lines.width, lines.height));
+    auto draw = [&](QPainter& on) {
+        on.setPen(pen);
+        if (clipped) on.setClipRect(r, Qt::IntersectClip);
+        for (int i = 0; i < lines.count; ++i) laid.layout->lineAt(i).draw(&on, QPointF(r.x(), top));
+    };
+
+    // Over one opaque colour, with no frame and a plain colour of text, the pixels
+    // kept for the same lines serve (see KeptPaints).
+    QImage* device = frameWidth() == 0 && brush.style() == Qt::SolidPattern && brush.isOpaque() &&
+                             !autoFillBackground()
+                         ? plain_image_device(painter)
+                         : nullptr;
+    QRgb under = 0;
+    if (device != nullptr) {
+        const QTransform to_device = painter.deviceTransform();
+        const QRect area =
+            rect().translated(static_cast<int>(to_device.dx()), static_cast<int>(to_device.dy()));
+        if (one_opaque_colour(*device, area, &under)) {
+            KeptPaints::Key key{
+                laid.layout, size(),          r, top, lines.count, clipped, brush.color().rgba(),
+                under,       device->format()};
+            painter.drawImage(QPoint(0, 0), kept_paints().get(key, draw));
+            return;
+        }
     }
-    for (int i = 0; i < lines.count; ++i)
-        laid.layout->lineAt(i).draw(&painter, QPointF(r.x(), top));
+    draw(painter);
 }
 
 QSize WrapLabel::text_size(int max_width) const {

@@ -63,6 +63,7 @@ private:
     mutable int next_ = 0;
     mutable QString laid_text_;       // the text the kept layouts belong to
     mutable bool laid_stale_ = true;  // the font changed since they were made
+    mutable QString laid_font_key_;   // the key of the font they were made in
     mutable bool laid_wrap_ = false;
 };
 

@@ -38,8 +38,8 @@ constexpr int BOX_SPACE_RIGHT = 10;
 // A label of one line (the title, the legend, the headings): it keeps the lines it
 // laid out its text in, as the item labels do, where Qt's label lays the text out
 // again on every paint.
-QLabel* label_in(NamedFont& font, const QString& text) {
-    auto* label = new WrapLabel(text, 0);
+QLabel* label_in(NamedFont& font, const QString& text, QWidget* parent) {
+    auto* label = new WrapLabel(text, 0, parent);
     font.apply(label);
     return label;
 }
@@ -105,25 +105,27 @@ void fit_item_column(QWidget* body, int view_width) {
 }
 
 // The page title at the left and the legend of the seven answers at the right.
-QWidget* build_title_row(NamedFont& title_font, NamedFont& font) {
-    auto* title_row = new QWidget;
+QWidget* build_title_row(NamedFont& title_font, NamedFont& font, QWidget* parent) {
+    auto* title_row = new QWidget(parent);
     auto* line = new QHBoxLayout(title_row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    QLabel* title = label_in(title_font, "ORVEL Items");
+    QLabel* title = label_in(title_font, "ORVEL Items", title_row);
     title->setObjectName("items_title");
     box_place(line, title, pad(20, 0, 20, 0), sticky::West);
     line->addStretch(1);
 
-    QFrame* legend = make_bordered_frame();
+    QFrame* legend = make_bordered_frame(title_row);
     legend->setObjectName("legend_box");
     auto* legend_grid = new QGridLayout(legend);
     legend_grid->setContentsMargins(0, 0, 0, 0);
     legend_grid->setSpacing(0);
     for (int row = 0; row < ANSWER_STEPS; ++row) {
         const auto& [letter, text] = OPTION_TEXTS_TABLE[static_cast<std::size_t>(row)];
-        grid_place(legend_grid, label_in(font, qtext(letter)), row, 0, pad_xy(6, 1), sticky::West);
-        grid_place(legend_grid, label_in(font, qtext(text)), row, 1, pad_xy(6, 1), sticky::West);
+        grid_place(legend_grid, label_in(font, qtext(letter), legend), row, 0, pad_xy(6, 1),
+                   sticky::West);
+        grid_place(legend_grid, label_in(font, qtext(text), legend), row, 1, pad_xy(6, 1),
+                   sticky::West);
     }
     box_place(line, legend, pad(20, 0, 20, 0), sticky::East);
     return title_row;
@@ -131,13 +133,12 @@ QWidget* build_title_row(NamedFont& title_font, NamedFont& font) {
 
 // The column headings above the list; "Aided" only for both columns. They are
 // placed by line_up_headings, over the columns of the rows.
-QWidget* build_headings(NamedFont& font, bool both) {
-    auto* headings = new QWidget;
+QWidget* build_headings(NamedFont& font, bool both, QWidget* parent) {
+    auto* headings = new QWidget(parent);
     headings->setObjectName("column_headings");
     auto add = [&](const char* name, const QString& text) {
-        QLabel* label = label_in(font, text);
+        QLabel* label = label_in(font, text, headings);
         label->setObjectName(name);
-        label->setParent(headings);
     };
     add("heading_item", "Item");
     add("heading_unaided", "Unaided (A–G)");
@@ -234,8 +235,8 @@ void line_up_headings(QWidget* headings, QWidget* body) {
 }
 
 // The scroll area of the list, its vertical scroll bar always shown.
-QScrollArea* build_canvas() {
-    auto* canvas = new QScrollArea;
+QScrollArea* build_canvas(QWidget* parent) {
+    auto* canvas = new QScrollArea(parent);
     canvas->setObjectName("all_items_canvas");
     canvas->setFrameShape(QFrame::NoFrame);
     canvas->setWidgetResizable(false);
@@ -249,8 +250,8 @@ QScrollArea* build_canvas() {
 }
 
 // The white widget that holds the rows, one below the other.
-QWidget* build_list_body() {
-    auto* body = new QWidget;
+QWidget* build_list_body(QWidget* parent) {
+    auto* body = new QWidget(parent);
     body->setObjectName("all_items_body");
     set_background(body, Qt::white);
     auto* rows = new QVBoxLayout(body);
@@ -262,15 +263,27 @@ QWidget* build_list_body() {
 // The body keeps its natural size (a rescale of the fonts changes it); the scroll
 // area then follows its extent. The item column gives up width where the view is
 // too narrow for the letter boxes, so that no answer is cut off.
+//
+// A view not shown has no width of its own yet (a page just built has the width Qt
+// gives every new widget, and is laid out only as it is shown): the column is
+// fitted when the view is shown, at its width then. Fitted to the width of a page
+// just built, the rows were laid out at the least width and then again at the
+// view's.
 void keep_body_fitted(QScrollArea* canvas, QWidget* body) {
     QPointer<QWidget> view = canvas->viewport();
     auto on_body_configure = [body, view] {
-        if (view) fit_item_column(body, view->width());
+        if (!view) return;
+        if (view->isVisible()) {
+            fit_item_column(body, view->width());
+        } else {
+            body->resize(body->sizeHint());
+        }
     };
     auto* size_rule =
         new EventHook(body, [body, view, on_body_configure](QObject* target, QEvent* event) {
             if ((target == body && event->type() == QEvent::LayoutRequest) ||
-                (target == view && event->type() == QEvent::Resize)) {
+                (target == view &&
+                 (event->type() == QEvent::Resize || event->type() == QEvent::Show))) {
                 on_body_configure();
             }
             return false;
@@ -308,22 +321,25 @@ void OrvelApp::show_items_all() {
     mode = Layout::all;
     const bool both = test_type == TestType::both;
 
-    const PageCard page = make_inset_card(bg_color, 20);
+    // Each widget is made in its parent, from the tab down: a widget made on its own
+    // and placed later works out its palette and font again, with all its children,
+    // each time it moves to a parent whose colours differ.
+    const PageCard page = make_inset_card(bg_color, 20, tab_items);
     auto* parts = new AllItemsPageParts(page.outer, both, item_wrap_length(root));
     QGridLayout* grid = page.grid;
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(3, 1);
     add_page_header(grid, logo_img, 0, 1);
-    grid_place(grid, build_title_row(font_title, font_label), 1, 0, pad(0, 5, 0, 5),
+    grid_place(grid, build_title_row(font_title, font_label, page.card), 1, 0, pad(0, 5, 0, 5),
                sticky::EastWest);
-    QWidget* headings = build_headings(font_label, both);
+    QWidget* headings = build_headings(font_label, both, page.card);
     grid_place(grid, headings, 2, 0, pad(0, 5, 0, 5), sticky::EastWest);
-    QScrollArea* canvas = build_canvas();
+    QScrollArea* canvas = build_canvas(page.card);
     grid_place(grid, canvas, 3, 0, pad(0, 0, 0, 10));
     parts->canvas = canvas;
     all_items_parts_ = parts;
 
-    QWidget* body = build_list_body();
+    QWidget* body = build_list_body(canvas->viewport());
     all_unaided_vars.clear();
     all_aided_vars.clear();
     for (std::size_t i = 0; i < current_questions.size(); ++i) {
@@ -383,7 +399,7 @@ bool OrvelApp::_reuse_built_items_all() {
 
 WrapLabel* OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int wrap_length,
                                           bool both) {
-    QFrame* row = make_bordered_frame();
+    QFrame* row = make_bordered_frame(body);
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -392,7 +408,7 @@ WrapLabel* OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int 
     grid->setColumnStretch(2, 1);
 
     const QString number = QString::number(index + 1);
-    auto* label = new WrapLabel(item_text(current_questions, index));
+    auto* label = new WrapLabel(item_text(current_questions, index), 0, row);
     label->setObjectName(QString("item_label_%1").arg(index));
     set_item_wrap(label, wrap_length);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -407,7 +423,7 @@ WrapLabel* OrvelApp::_build_all_items_row(QWidget* body, std::size_t index, int 
         auto holder = std::make_unique<Bound<QString>>(qtext(_answer_at(answers, index)));
         QComboBox* box =
             build_letter_box(*holder, QString("%1_letter_%2").arg(column_name).arg(index),
-                             "Item " + number + ", " + column_name + " answer", font_label);
+                             "Item " + number + ", " + column_name + " answer", font_label, row);
         box->setAccessibleDescription(qtext(current_questions[index]));
         holder->follow(box, [this, column, index](const QString& letter) {
             _store_answer(column, index, utf8(letter));

@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/questionnaire/constants.h"
 #include "gui/app/answer_keys.h"
@@ -103,7 +104,8 @@ public:
     static constexpr int WIDTH_IN_CHARACTERS = 4;
     static constexpr int FOCUS_FRAME = 2;  // pixels
 
-    LetterBox(NamedFont& font, Bound<QString>& holder) : font_(font), holder_(&holder) {
+    LetterBox(NamedFont& font, Bound<QString>& holder, QWidget* parent)
+        : QComboBox(parent), font_(font), holder_(&holder) {
         setEditable(false);
         setMinimumContentsLength(WIDTH_IN_CHARACTERS);
     }
@@ -221,17 +223,34 @@ private:
 }  // namespace
 
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
-                            const QString& accessible_name, NamedFont& font) {
-    auto* box = new LetterBox(font, holder);
+                            const QString& accessible_name, NamedFont& font, QWidget* parent) {
+    auto* box = new LetterBox(font, holder, parent);
     box->setObjectName(name);
     box->setProperty(SPOKEN_EMPTY_VALUE, "No answer");
     box->setAccessibleName(accessible_name);
-    auto* entries = static_cast<QStandardItemModel*>(box->model());  // a combo box's own model
-    for (const auto& [letter, meaning] : OPTION_TEXTS_TABLE) {
-        auto* entry = new QStandardItem(qtext(letter));
-        entry->setData(qtext(letter) + ", " + qtext(meaning), SPOKEN_TEXT_ROLE);
-        entries->appendRow(entry);
+    // The entries go in at once: each insertion of a row tells the box, which
+    // works out its current entry again, and a page has dozens of boxes. Their
+    // texts are made once.
+    struct EntryTexts {
+        QString letter;
+        QString spoken;
+    };
+    static const std::vector<EntryTexts> texts = [] {
+        std::vector<EntryTexts> made;
+        for (const auto& [letter, meaning] : OPTION_TEXTS_TABLE) {
+            made.push_back({qtext(letter), qtext(letter) + ", " + qtext(meaning)});
+        }
+        return made;
+    }();
+    QList<QStandardItem*> rows;
+    rows.reserve(static_cast<qsizetype>(texts.size()));
+    for (const EntryTexts& text : texts) {
+        auto* entry = new QStandardItem(text.letter);
+        entry->setData(text.spoken, SPOKEN_TEXT_ROLE);
+        rows.append(entry);
     }
+    auto* entries = static_cast<QStandardItemModel*>(box->model());  // a combo box's own model
+    entries->invisibleRootItem()->appendRows(rows);
     font.apply(box);
     bind_combo(holder, box);
     return box;

@@ -17,7 +17,8 @@ namespace orvel {
 // the box by its item and column followed by its answer, and its item's text as
 // its description.
 QComboBox* build_letter_box(Bound<QString>& holder, const QString& name,
-                            const QString& accessible_name, NamedFont& font);
+                            const QString& accessible_name, NamedFont& font,
+                            QWidget* parent = nullptr);
 
 // Typing a letter in a box moves on to the next box in reading order: unaided 1,
 // aided 1, unaided 2, ...; Up and Down move within the box's column.

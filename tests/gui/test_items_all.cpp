@@ -508,6 +508,54 @@ private slots:
         QCOMPARE(label->wrap_length(), std::max(650, window_width * 7 / 10));
     }
 
+    // The item column is fitted to the view when the view is shown: a page whose
+    // rows grew, or whose window narrowed, while another tab was shown still keeps
+    // every letter box in view on the next entry, and its column is as wide as on a
+    // page built at that size.
+    void the_column_is_fitted_when_the_page_shows_again_data() {
+        QTest::addColumn<QString>("while_away");
+        QTest::newRow("a larger font") << "font";
+        QTest::newRow("a narrower window") << "narrower";
+    }
+
+    void the_column_is_fitted_when_the_page_shows_again() {
+        QFETCH(QString, while_away);
+        auto item_column = [](AppFixture& f) { return f.find<QLabel>("item_label_0")->width(); };
+        AppFixture f;
+        f.root().resize(1100, 650);
+        QTRY_COMPARE(f.root().width(), 1100);
+        f.choose("A", "all", "both");
+        enter_items(f);
+        f.select_tab(Tab::patient);
+        settle();
+        if (while_away == "font") {
+            f.app().font_label.set_size(16);
+        } else {
+            f.root().resize(900, 650);
+            QTRY_COMPARE(f.root().width(), 900);
+        }
+        settle();
+        f.select_tab(Tab::items);
+        settle();
+        QScrollArea* view = canvas(f);
+        QTRY_VERIFY(view->widget()->width() <= view->viewport()->width());
+        QTRY_VERIFY(!view->horizontalScrollBar()->isVisible());
+        for (int i = 0; i < 18; ++i) {
+            auto* box = f.find<QWidget>(QString("aided_letter_%1").arg(i));
+            QVERIFY(box->mapTo(view->viewport(), QPoint(box->width(), 0)).x() <=
+                    view->viewport()->width());
+        }
+
+        // A page built at that size.
+        AppFixture fresh;
+        fresh.root().resize(f.root().size());
+        QTRY_COMPARE(fresh.root().size(), f.root().size());
+        if (while_away == "font") fresh.app().font_label.set_size(16);
+        fresh.choose("A", "all", "both");
+        enter_items(fresh);
+        QTRY_COMPARE(item_column(f), item_column(fresh));
+    }
+
     // Each heading stands over its column: its left edge at the left edge of the
     // column's item labels or letter boxes, at every window size, after a rescale
     // of the fonts and with the rows scrolled sideways. The headings never overlap

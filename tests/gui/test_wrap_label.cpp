@@ -2,6 +2,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPalette>
 #include <QtTest>
 
 #include "gui/app/wrap_label.h"
@@ -291,6 +293,86 @@ private slots:
         label.resize(plain.sizeHint());
         plain.resize(plain.sizeHint());
         QCOMPARE(label.grab().toImage(), plain.grab().toImage());
+    }
+
+    // A label keeps the pixels it painted over one colour and copies them when it
+    // paints the same lines again. What it paints must still be what Qt's label
+    // paints after each change of what goes into those pixels: the colour of the
+    // text, the colour under it, the text, the size, and a background of more than
+    // one colour, where nothing kept serves.
+    void kept_pixels_follow_every_change_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text colour") << "pen";
+        QTest::newRow("colour under it") << "under";
+        QTest::newRow("text") << "text";
+        QTest::newRow("size") << "size";
+        QTest::newRow("a striped background") << "stripes";
+    }
+
+    void kept_pixels_follow_every_change() {
+        QFETCH(QString, change);
+        const QString item =
+            "5. You are at a family dinner and several people talk at once; you "
+            "follow the person next to you.";
+        // A parent that paints a stripe under the label's text once asked to.
+        class Row : public QWidget {
+        public:
+            bool stripes = false;
+
+        protected:
+            void paintEvent(QPaintEvent*) override {
+                if (!stripes) return;
+                QPainter painter(this);
+                painter.fillRect(QRect(0, height() / 3, width(), 3), QColor(200, 220, 240));
+            }
+        };
+        struct Shown {
+            Row row;
+            QLabel* label;
+        };
+        auto set_under = [](QWidget& row, const QColor& colour) {
+            QPalette palette = row.palette();
+            palette.setColor(QPalette::Window, colour);
+            row.setPalette(palette);
+            row.setAutoFillBackground(true);
+        };
+        Shown wrap;
+        Shown plain;
+        wrap.label = new WrapLabel(item, 300, &wrap.row);
+        auto* qt_label = new QLabel(item, &plain.row);
+        qt_label->setTextFormat(Qt::PlainText);
+        qt_label->setWordWrap(true);
+        qt_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        plain.label = qt_label;
+        for (Shown* shown : {&wrap, &plain}) {
+            set_under(shown->row, Qt::white);
+            shown->label->setFont(QFont("Segoe UI", 13));
+            shown->label->move(7, 5);
+            shown->label->resize(wrap.label->sizeHint());
+            shown->row.resize(wrap.label->sizeHint() + QSize(20, 15));
+        }
+        // Painted twice: the second paint copies what the first kept.
+        for (int i = 0; i < 2; ++i) QCOMPARE(wrap.row.grab().toImage(), plain.row.grab().toImage());
+
+        for (Shown* shown : {&wrap, &plain}) {
+            if (change == "pen") {
+                QPalette palette = shown->label->palette();
+                palette.setColor(QPalette::WindowText, QColor(160, 20, 20));
+                shown->label->setPalette(palette);
+            } else if (change == "under") {
+                set_under(shown->row, QColor(250, 240, 200));
+            } else if (change == "text") {
+                shown->label->setText("12. " + item);
+            } else if (change == "size") {
+                shown->label->resize(shown->label->size() + QSize(0, 30));
+                shown->row.resize(shown->row.size() + QSize(0, 30));
+            } else {
+                shown->row.stripes = true;
+            }
+        }
+        const QImage changed = wrap.row.grab().toImage();
+        QCOMPARE(changed, plain.row.grab().toImage());
+        QCOMPARE(wrap.row.grab().toImage(), changed);
     }
 
     void no_wrap_length_keeps_one_line() {
