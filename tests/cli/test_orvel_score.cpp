@@ -729,7 +729,10 @@ private slots:
         // The leak checker starts a thread of its own as the program ends.
         if (threads < 2) QSKIP("The sanitized program needs a thread of its own at exit.");
 #endif
-        for (int i = 0; i < 300; ++i)
+        // More files than three jobs hold in hand (1,024), so that the walk cannot
+        // find them all and end before the workers start: a walk that has ended
+        // leaves its thread's room to a worker.
+        for (int i = 0; i < 2000; ++i)
             put(dir_->filePath(QString("many/%1/s.ORV").arg(i % 30, 2, 10, QChar('0')) +
                                QString::number(i)),
                 "{}");
