@@ -74,7 +74,10 @@ SessionRead read_session_file(const std::string& path, std::string* bytes = null
 // folder so.
 SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes = nullptr);
 
-// The same into `record`, as read_session_text_into reads into it.
+// The same into `record`, as read_session_text_into reads into it. When `bytes` is
+// given, the file is read into it, so that a caller reading many files keeps one
+// buffer: it then holds the file's bytes when the file could be read, and nothing
+// of use when it could not.
 std::string read_session_file_into(int folder, const std::string& path, SessionRecord& record,
                                    std::string* bytes = nullptr);
 
