@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -52,7 +53,9 @@ std::string entry_prefix(const std::string& folder) {
 // so that a pass costs a few allocations, not one for each name.
 struct Pass {
     struct Key {
-        std::uint64_t head = 0;  // its first eight bytes, the first the highest
+        // Its first sixteen bytes, the first the highest, and zeros after a key
+        // that is shorter: no name holds a zero byte.
+        std::uint64_t head[2] = {0, 0};
         std::uint32_t start = 0;
         std::uint32_t size = 0;
     };
@@ -64,20 +67,33 @@ struct Pass {
     std::string_view key(const Key& key) const {
         return std::string_view(text).substr(key.start, key.size);
     }
-    // In the byte order of the keys: the heads decide most of them.
+    // In the byte order of the keys: the heads decide most of them. Two keys with
+    // the same heads are the same for their first sixteen bytes, or for the whole
+    // of both when they are shorter.
     bool before(const Key& a, const Key& b) const {
-        if (a.head != b.head) return a.head < b.head;
-        return key(a) < key(b);
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        return key(a).substr(std::min<std::size_t>(HEAD, a.size)) <
+               key(b).substr(std::min<std::size_t>(HEAD, b.size));
     }
+
+    static constexpr std::size_t HEAD = 16;
 };
 
-std::uint64_t head_of(std::string_view key) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        head <<= 8;
-        if (i < key.size()) head |= static_cast<unsigned char>(key[i]);
+// Eight bytes of `key` from `from` on as one number, the first byte the highest;
+// zeros past its end.
+std::uint64_t head_part(std::string_view key, std::size_t from) {
+    if (key.size() >= from + 8 && std::endian::native == std::endian::little) {
+        std::uint64_t part = 0;
+        std::memcpy(&part, key.data() + from, 8);
+        return __builtin_bswap64(part);
     }
-    return head;
+    std::uint64_t part = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        part <<= 8;
+        if (i < key.size()) part |= static_cast<unsigned char>(key[i]);
+    }
+    return part;
 }
 
 Pass read_pass(const std::string& folder, const std::optional<std::string>& after) {
@@ -113,7 +129,8 @@ Pass read_pass(const std::string& folder, const std::optional<std::string>& afte
             pass.text.resize(start);
             continue;
         }
-        const Pass::Key made{head_of(key), static_cast<std::uint32_t>(start),
+        const Pass::Key made{{head_part(key, 0), head_part(key, 8)},
+                             static_cast<std::uint32_t>(start),
                              static_cast<std::uint32_t>(key.size())};
         if (keys.size() < NAMES_PER_PASS) {
             keys.push_back(made);
@@ -329,10 +346,12 @@ std::string without_trailing_slashes(std::string path) {
 
 bool has_session_ending(std::string_view name) {
     if (name.size() < FILE_EXT.size()) return false;
-    const std::string_view tail = name.substr(name.size() - FILE_EXT.size());
+    const char* tail = name.data() + (name.size() - FILE_EXT.size());
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::equal(tail.begin(), tail.end(), FILE_EXT.begin(),
-                      [&](char a, char b) { return upper(a) == upper(b); });
+    for (std::size_t i = 0; i < FILE_EXT.size(); ++i) {
+        if (upper(tail[i]) != upper(FILE_EXT[i])) return false;
+    }
+    return true;
 }
 
 bool walk_paths(const std::vector<std::string>& paths, const WalkVisitor& visit,
