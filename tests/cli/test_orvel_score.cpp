@@ -720,6 +720,25 @@ private slots:
         }
     }
 
+    // A worker reads its files into one buffer: a short file read after a long one
+    // is read alone, with nothing of the longer file after it, in every format.
+    void a_short_file_after_a_long_one_is_read_alone() {
+        const QByteArray answered = answers({"A", "B"});
+        const QByteArray none = scores("null", "null", "null");
+        put(dir_->filePath("kept/a.ORV"),
+            session(patient(QByteArray(3000, 'L')), config("A", "unaided"), answered, answered,
+                    none) +
+                QByteArray(2000, ' '));
+        put(dir_->filePath("kept/b.ORV"),
+            session(patient("Short"), config("A", "unaided"), answered, answered, none));
+        for (const char* format : {"csv", "jsonl", "fhir"}) {
+            const Ran ran = run(dir_->path(), {"--jobs", "1", "--format", format, "kept"});
+            QCOMPARE(ran.err, QByteArray());
+            QCOMPARE(ran.status, 0);
+            QVERIFY(ran.out.contains("Short"));
+        }
+    }
+
     // A run that its output stops while folders are still being read ahead of the
     // walk ends at once, with its one line, whatever the threads were doing.
     void stopped_while_folders_are_read_ahead() {
