@@ -41,7 +41,7 @@ public:
     void add(const Task& task) {
         text_ += task.path;
         const std::size_t path_end = text_.size();
-        text_ += task.failure;
+        if (!task.failure.empty()) text_ += task.failure;
         ends_.push_back({path_end, text_.size()});
     }
     std::size_t size() const { return ends_.size(); }

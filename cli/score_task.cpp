@@ -64,6 +64,11 @@ thread_local FileFolder worker_folder;
 // both keep their room from one file to the next.
 thread_local SessionRecord worker_record;
 thread_local Row worker_row;
+// The bytes of the file a worker reads, read into the same buffer each time.
+thread_local std::string worker_bytes;
+// A buffer that grew past this for one large file is given back afterwards, so
+// that the workers do not each go on holding up to the largest file allowed.
+constexpr std::size_t KEPT_BYTES = 64 * 1024;
 
 }  // namespace
 
@@ -85,13 +90,13 @@ void score_task(const Task& task, const ScoreSettings& settings, Outcome& into) 
     };
     if (!task.failure.empty()) return refuse(task.failure);
     try {
-        const bool fhir = settings.format == Format::fhir;
-        std::string bytes;
-        const std::string reason =
-            worker_folder.read(task.path, worker_record, fhir ? &bytes : nullptr);
+        if (worker_bytes.capacity() > KEPT_BYTES) worker_bytes = std::string();
+        const std::string reason = worker_folder.read(task.path, worker_record, &worker_bytes);
         if (!reason.empty()) return refuse(reason);
         const SessionRecord& record = worker_record;
-        if (fhir) return append_fhir_bundle(into.records, bytes, record, settings.key);
+        if (settings.format == Format::fhir) {
+            return append_fhir_bundle(into.records, worker_bytes, record, settings.key);
+        }
         const std::string research_id =
             settings.key != nullptr ? settings.key->research_id(record.patient) : "";
         fill_session_row(settings.columns, task.path, record, research_id, worker_row);

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -36,16 +38,63 @@ bool is_folder_entry(DIR* dir, const dirent& entry) {
            S_ISDIR(info.st_mode);
 }
 
-// The next entries of `folder` after `after`, sorted, as whole paths: a file's key
-// is its path, a subfolder's its path with "/" after it, so that sorting the keys
-// sorts the whole paths beneath them: no name holds a "/", and every path below the
-// subfolder continues with one. Whole paths, so that the walk hands each file's key
-// on as it stands.
+// The prefix of the paths of the entries of `folder`: the folder and a "/".
+std::string entry_prefix(const std::string& folder) {
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    return prefix;
+}
+
+// The next entries of `folder` after `after`, sorted. An entry's key is its name,
+// a subfolder's with "/" after it: the entries of a folder share the folder's path
+// before their names, so sorting the keys sorts the whole paths, and since no name
+// holds a "/" and every path below a subfolder continues with one, it sorts the
+// paths beneath the subfolders too. The keys lie one after another in one text,
+// so that a pass costs a few allocations, not one for each name.
 struct Pass {
-    std::vector<std::string> keys;
+    struct Key {
+        // Its first sixteen bytes, the first the highest, and zeros after a key
+        // that is shorter: no name holds a zero byte.
+        std::uint64_t head[2] = {0, 0};
+        std::uint32_t start = 0;
+        std::uint32_t size = 0;
+    };
+    std::string text;
+    std::vector<Key> keys;
     bool more = false;  // names after the last key were left for another pass
     int error = 0;
+
+    std::string_view key(const Key& key) const {
+        return std::string_view(text).substr(key.start, key.size);
+    }
+    // In the byte order of the keys: the heads decide most of them. Two keys with
+    // the same heads are the same for their first sixteen bytes, or for the whole
+    // of both when they are shorter.
+    bool before(const Key& a, const Key& b) const {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        return key(a).substr(std::min<std::size_t>(HEAD, a.size)) <
+               key(b).substr(std::min<std::size_t>(HEAD, b.size));
+    }
+
+    static constexpr std::size_t HEAD = 16;
 };
+
+// Eight bytes of `key` from `from` on as one number, the first byte the highest;
+// zeros past its end.
+std::uint64_t head_part(std::string_view key, std::size_t from) {
+    if (key.size() >= from + 8 && std::endian::native == std::endian::little) {
+        std::uint64_t part = 0;
+        std::memcpy(&part, key.data() + from, 8);
+        return __builtin_bswap64(part);
+    }
+    std::uint64_t part = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        part <<= 8;
+        if (i < key.size()) part |= static_cast<unsigned char>(key[i]);
+    }
+    return part;
+}
 
 Pass read_pass(const std::string& folder, const std::optional<std::string>& after) {
     Pass pass;
@@ -54,12 +103,13 @@ Pass read_pass(const std::string& folder, const std::optional<std::string>& afte
         pass.error = errno;
         return pass;
     }
-    std::string prefix = folder;
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
     // The keys in the order found until there are NAMES_PER_PASS of them; from then
-    // on, a max-heap of the smallest keys seen.
-    std::vector<std::string>& keys = pass.keys;
+    // on, a max-heap of the smallest keys seen. The text of the keys put out of the
+    // heap stays in the text until it is half of it, and is then dropped.
+    std::vector<Pass::Key>& keys = pass.keys;
+    auto before = [&pass](const Pass::Key& a, const Pass::Key& b) { return pass.before(a, b); };
     bool heap = false;
+    std::size_t dropped = 0;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -71,31 +121,51 @@ Pass read_pass(const std::string& folder, const std::optional<std::string>& afte
         if (name == "." || name == "..") continue;
         const bool subfolder = is_folder_entry(dir, *entry);
         if (!subfolder && !has_session_ending(name)) continue;
-        std::string key;
-        key.reserve(prefix.size() + name.size() + 1);
-        key.append(prefix).append(name);
-        if (subfolder) key += '/';
-        if (after && key <= *after) continue;
+        const std::size_t start = pass.text.size();
+        pass.text.append(name);
+        if (subfolder) pass.text += '/';
+        const std::string_view key = std::string_view(pass.text).substr(start);
+        if (after && key <= *after) {
+            pass.text.resize(start);
+            continue;
+        }
+        const Pass::Key made{{head_part(key, 0), head_part(key, 8)},
+                             static_cast<std::uint32_t>(start),
+                             static_cast<std::uint32_t>(key.size())};
         if (keys.size() < NAMES_PER_PASS) {
-            keys.push_back(std::move(key));
+            keys.push_back(made);
             continue;
         }
         if (!heap) {
-            std::make_heap(keys.begin(), keys.end());
+            std::make_heap(keys.begin(), keys.end(), before);
             heap = true;
         }
         pass.more = true;
-        if (key < keys.front()) {
-            std::pop_heap(keys.begin(), keys.end());
-            keys.back() = std::move(key);
-            std::push_heap(keys.begin(), keys.end());
+        if (!pass.before(made, keys.front())) {
+            pass.text.resize(start);
+            continue;
+        }
+        std::pop_heap(keys.begin(), keys.end(), before);
+        dropped += keys.back().size;
+        keys.back() = made;
+        std::push_heap(keys.begin(), keys.end(), before);
+        if (2 * dropped > pass.text.size()) {
+            std::string kept;
+            kept.reserve(pass.text.size() - dropped);
+            for (Pass::Key& k : keys) {
+                const std::string_view text = pass.key(k);
+                k.start = static_cast<std::uint32_t>(kept.size());
+                kept.append(text);
+            }
+            pass.text = std::move(kept);
+            dropped = 0;
         }
     }
     ::closedir(dir);
     if (heap) {
-        std::sort_heap(keys.begin(), keys.end());
+        std::sort_heap(keys.begin(), keys.end(), before);
     } else {
-        std::sort(keys.begin(), keys.end());
+        std::sort(keys.begin(), keys.end(), before);
     }
     return pass;
 }
@@ -140,15 +210,20 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // The subfolders that `pass` names, asked for.
-    void ask_for_subfolders(std::size_t root, const Pass& pass) {
+    // The subfolders that `pass` of the folder with paths beginning `prefix` names,
+    // asked for.
+    void ask_for_subfolders(std::size_t root, std::string_view prefix, const Pass& pass) {
         if (threads_.empty()) return;
         bool asked = false;
         {
             std::lock_guard lock(mutex_);
-            for (const std::string& key : pass.keys) {
-                if (key.back() != '/') continue;
-                asked_.insert({root, key});
+            for (const Pass::Key& key : pass.keys) {
+                const std::string_view name = pass.key(key);
+                if (name.back() != '/') continue;
+                std::string path;
+                path.reserve(prefix.size() + name.size());
+                path.append(prefix).append(name);
+                asked_.insert({root, std::move(path)});
                 asked = true;
             }
         }
@@ -175,7 +250,7 @@ public:
             }
         }
         Pass pass = read_pass(folder, std::nullopt);
-        ask_for_subfolders(root, pass);
+        ask_for_subfolders(root, entry_prefix(folder), pass);
         return pass;
     }
 
@@ -210,7 +285,7 @@ private:
             }
             // Its subfolders come after it in the walk, and before the folders
             // after it: asked for now, they are read before those.
-            if (!failure) ask_for_subfolders(place.first, pass);
+            if (!failure) ask_for_subfolders(place.first, entry_prefix(folder), pass);
             lock.lock();
             held.pass = std::move(pass);
             held.failure = failure;
@@ -230,6 +305,9 @@ private:
 
 bool walk_folder(std::size_t root, const std::string& folder, ReadAhead& ahead,
                  const WalkVisitor& visit) {
+    const std::string prefix = entry_prefix(folder);
+    // Each entry's path, made in place after the prefix.
+    std::string path = prefix;
     std::optional<std::string> after;
     for (;;) {
         // The folder is closed before any subfolder is opened: one descriptor at
@@ -237,17 +315,19 @@ bool walk_folder(std::size_t root, const std::string& folder, ReadAhead& ahead,
         Pass pass;
         if (after) {
             pass = read_pass(folder, after);
-            ahead.ask_for_subfolders(root, pass);
+            ahead.ask_for_subfolders(root, prefix, pass);
         } else {
             pass = ahead.first_pass(root, folder);
         }
         if (pass.error != 0) return visit({folder, system_reason(pass.error)});
-        if (pass.more) after = pass.keys.back();
-        for (std::string& key : pass.keys) {
-            if (key.back() == '/') {
-                key.pop_back();
-                if (!walk_folder(root, key, ahead, visit)) return false;
-            } else if (!visit({key, {}})) {
+        if (pass.more) after = std::string(pass.key(pass.keys.back()));
+        for (const Pass::Key& key : pass.keys) {
+            const std::string_view name = pass.key(key);
+            path.resize(prefix.size());
+            if (name.back() == '/') {
+                path.append(name.substr(0, name.size() - 1));
+                if (!walk_folder(root, path, ahead, visit)) return false;
+            } else if (path.append(name); !visit({path, {}})) {
                 return false;
             }
         }
@@ -266,10 +346,12 @@ std::string without_trailing_slashes(std::string path) {
 
 bool has_session_ending(std::string_view name) {
     if (name.size() < FILE_EXT.size()) return false;
-    const std::string_view tail = name.substr(name.size() - FILE_EXT.size());
+    const char* tail = name.data() + (name.size() - FILE_EXT.size());
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::equal(tail.begin(), tail.end(), FILE_EXT.begin(),
-                      [&](char a, char b) { return upper(a) == upper(b); });
+    for (std::size_t i = 0; i < FILE_EXT.size(); ++i) {
+        if (upper(tail[i]) != upper(FILE_EXT[i])) return false;
+    }
+    return true;
 }
 
 bool walk_paths(const std::vector<std::string>& paths, const WalkVisitor& visit,

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -272,6 +273,14 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
 }
 
 FileRead read_regular_file_at(int folder, const std::string& path, std::uint64_t max_bytes) {
+    std::string bytes;
+    FileRead result = read_regular_file_at_into(folder, path, max_bytes, bytes);
+    if (result.outcome == FileRead::Outcome::read) result.bytes = std::move(bytes);
+    return result;
+}
+
+FileRead read_regular_file_at_into(int folder, const std::string& path, std::uint64_t max_bytes,
+                                   std::string& bytes) {
     FileRead result;
     // Non-blocking, so that opening a named pipe returns at once instead of waiting
     // for a writer; without a controlling terminal, so that a terminal device
@@ -302,8 +311,9 @@ FileRead read_regular_file_at(int folder, const std::string& path, std::uint64_t
     }
     // Room for one byte more than the file holds, so that a file that grows
     // meanwhile is noticed; it is then read on, to at most one byte past the limit.
+    // A kept buffer is only zeroed where it grows past what it held before.
     const std::size_t limit = static_cast<std::size_t>(max_bytes) + 1;
-    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+    bytes.resize(static_cast<std::size_t>(size) + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
@@ -331,7 +341,6 @@ FileRead read_regular_file_at(int folder, const std::string& path, std::uint64_t
     }
     bytes.resize(done);
     result.outcome = FileRead::Outcome::read;
-    result.bytes = std::move(bytes);
     return result;
 }
 

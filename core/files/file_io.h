@@ -31,6 +31,14 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes);
 // files of one folder without the kernel walking the whole path for each.
 FileRead read_regular_file_at(int folder, const std::string& path, std::uint64_t max_bytes);
 
+// The same, with the file's bytes read into `bytes` rather than into the result's:
+// a caller that reads many files one after another keeps one buffer and its room,
+// instead of a new buffer, zeroed first, for every file. When the file is read,
+// `bytes` holds exactly its bytes, whatever it held before; otherwise what it
+// holds is of no use.
+FileRead read_regular_file_at_into(int folder, const std::string& path, std::uint64_t max_bytes,
+                                   std::string& bytes);
+
 // Whether a save to `path` would replace an existing ordinary file that this user
 // may not read, so that nobody can check what it holds before it is replaced.
 // Links are followed as a save follows them. False when there is no such file, it

@@ -64,6 +64,26 @@ std::optional<int> read_year(std::string_view part) {
 }  // namespace
 
 std::optional<CivilDate> read_date_text(std::string_view text) {
+    // "MM/DD/YYYY" of digits, as the program writes dates, read at once: the same
+    // checks as below, on parts known to be two, two and four digits.
+    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
+        int value[8];
+        constexpr int AT[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+        bool digits = true;
+        for (int i = 0; i < 8; ++i) {
+            const char c = text[static_cast<std::size_t>(AT[i])];
+            digits = digits && is_digit(c);
+            value[i] = digit(c);
+        }
+        if (digits) {
+            const int month = value[0] * 10 + value[1];
+            const int day = value[2] * 10 + value[3];
+            const int year = ((value[4] * 10 + value[5]) * 10 + value[6]) * 10 + value[7];
+            if (month < 1 || month > 12 || day < 1 || year == 0) return std::nullopt;
+            if (day > days_in_month(year, month)) return std::nullopt;
+            return CivilDate{year, month, day};
+        }
+    }
     const std::size_t first = text.find('/');
     if (first == std::string_view::npos) return std::nullopt;
     const std::size_t second = text.find('/', first + 1);

@@ -66,7 +66,8 @@ SessionRead read_session_text_thoroughly(std::string_view bytes);
 // Reads and checks the session file at `path`: what Open and orvel-score both do.
 // A file that is not an ordinary file, or far too large, is refused before any of
 // it is read; the reasons are the system's own words or a sentence of ours. When
-// `bytes` is given, it receives the bytes the record was read from.
+// `bytes` is given, it receives the bytes the record was read from; what it holds
+// after a file that could not be read is of no use.
 SessionRead read_session_file(const std::string& path, std::string* bytes = nullptr);
 
 // The same for `path` taken from the folder open at the descriptor `folder`, as
@@ -74,7 +75,10 @@ SessionRead read_session_file(const std::string& path, std::string* bytes = null
 // folder so.
 SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes = nullptr);
 
-// The same into `record`, as read_session_text_into reads into it.
+// The same into `record`, as read_session_text_into reads into it. When `bytes` is
+// given, the file is read into it, so that a caller reading many files keeps one
+// buffer: it then holds the file's bytes when the file could be read, and nothing
+// of use when it could not.
 std::string read_session_file_into(int folder, const std::string& path, SessionRecord& record,
                                    std::string* bytes = nullptr);
 

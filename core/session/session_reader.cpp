@@ -501,14 +501,15 @@ SessionRead read_session_file(const std::string& path, std::string* bytes) {
 
 std::string read_session_file_into(int folder, const std::string& path, SessionRecord& record,
                                    std::string* bytes) {
-    FileRead file = read_regular_file_at(folder, path, MAX_SESSION_FILE_BYTES);
+    // Read straight into the caller's buffer, which keeps its room between files.
+    std::string own;
+    std::string& buffer = bytes != nullptr ? *bytes : own;
+    FileRead file = read_regular_file_at_into(folder, path, MAX_SESSION_FILE_BYTES, buffer);
     if (file.outcome != FileRead::Outcome::read) {
         return file.outcome == FileRead::Outcome::too_large ? *session_size_refusal(file.size)
                                                             : std::move(file.reason);
     }
-    std::string reason = read_session_text_into(file.bytes, record);
-    if (bytes != nullptr) *bytes = std::move(file.bytes);
-    return reason;
+    return read_session_text_into(buffer, record);
 }
 
 SessionRead read_session_file_at(int folder, const std::string& path, std::string* bytes) {

@@ -688,6 +688,57 @@ private slots:
         }
     }
 
+    // Names that begin alike for eight or sixteen bytes and more, or are shorter,
+    // files and folders among them, still come in the byte order of whole paths:
+    // the order does not stop at the first bytes of the names.
+    void names_that_begin_alike_keep_their_order() {
+        const QStringList names = {"sixteen-bytes-ab.ORV",
+                                   "sixteen-bytes-ab/s.ORV",
+                                   "sixteen-bytes-ab-/s.ORV",
+                                   "sixteen-bytes-abc.ORV",
+                                   "sixteen-bytes-aa.ORV",
+                                   "sixteen-bytes-a.ORV",
+                                   "sixteen-bytes-ab-and-more-z.ORV",
+                                   "sixteen-bytes-ab-and-more-a.ORV",
+                                   "sixteen-bytes-ab-and-more-a/s.ORV",
+                                   "eight-by.ORV",
+                                   "eight-by/s.ORV",
+                                   "eight-byz.ORV",
+                                   "eight-b.ORV",
+                                   "e.ORV"};
+        for (const QString& name : names) put(dir_->filePath("alike/" + name), "{}");
+        QStringList expected;
+        for (const QString& name : names) expected << "alike/" + name;
+        std::sort(expected.begin(), expected.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        for (const char* jobs : {"1", "12"}) {
+            const Ran ran = run(dir_->path(), {"--jobs", jobs, "alike"});
+            QCOMPARE(ran.status, 0);
+            QStringList files;
+            for (const QString& row : lines(ran.out).mid(1)) files << row.section(',', 0, 0);
+            QCOMPARE(files, expected);
+        }
+    }
+
+    // A worker reads its files into one buffer: a short file read after a long one
+    // is read alone, with nothing of the longer file after it, in every format.
+    void a_short_file_after_a_long_one_is_read_alone() {
+        const QByteArray answered = answers({"A", "B"});
+        const QByteArray none = scores("null", "null", "null");
+        put(dir_->filePath("kept/a.ORV"),
+            session(patient(QByteArray(3000, 'L')), config("A", "unaided"), answered, answered,
+                    none) +
+                QByteArray(2000, ' '));
+        put(dir_->filePath("kept/b.ORV"),
+            session(patient("Short"), config("A", "unaided"), answered, answered, none));
+        for (const char* format : {"csv", "jsonl", "fhir"}) {
+            const Ran ran = run(dir_->path(), {"--jobs", "1", "--format", format, "kept"});
+            QCOMPARE(ran.err, QByteArray());
+            QCOMPARE(ran.status, 0);
+            QVERIFY(ran.out.contains("Short"));
+        }
+    }
+
     // A run that its output stops while folders are still being read ahead of the
     // walk ends at once, with its one line, whatever the threads were doing.
     void stopped_while_folders_are_read_ahead() {

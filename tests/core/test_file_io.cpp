@@ -204,6 +204,27 @@ private slots:
         QCOMPARE(cut.outcome, FileRead::Outcome::too_large);
     }
 
+    // One buffer read into again and again holds each time the last file and
+    // nothing of a longer one before it, nor of one that could not be read.
+    void a_kept_buffer_holds_only_the_last_file() {
+        const QString folder = dir_->filePath("x.ORV");
+        QVERIFY(QDir(dir_->path()).mkdir("x.ORV"));
+        const std::string files[] = {std::string(300, 'a'), "bb", std::string("c\0c", 3), "",
+                                     std::string(299, 'd')};
+        std::string buffer = std::string(1000, '#');
+        for (const std::string& bytes : files) {
+            const QString path = dir_->filePath("s.ORV");
+            put(path, bytes);
+            const FileRead read = read_regular_file_at_into(AT_FDCWD, local(path), 1024, buffer);
+            QCOMPARE(read.outcome, FileRead::Outcome::read);
+            QCOMPARE(buffer, bytes);
+            QVERIFY(read.bytes.empty());
+            const FileRead refused =
+                read_regular_file_at_into(AT_FDCWD, local(folder), 1024, buffer);
+            QCOMPARE(refused.outcome, FileRead::Outcome::failed);
+        }
+    }
+
     void too_large_is_refused_unread() {
         const QString path = dir_->filePath("big.ORV");
         {
