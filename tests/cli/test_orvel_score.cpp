@@ -780,19 +780,22 @@ private slots:
         // The leak checker starts a thread of its own as the program ends.
         if (threads < 2) QSKIP("The sanitized program needs a thread of its own at exit.");
 #endif
-        // More files than three jobs hold in hand (1,024), so that the walk cannot
+        // More sessions than three jobs hold in hand (1,024), so that the walk cannot
         // find them all and end before the workers start: a walk that has ended
         // leaves its thread's room to a worker.
-        for (int i = 0; i < 2000; ++i)
-            put(dir_->filePath(QString("many/%1/s.ORV").arg(i % 30, 2, 10, QChar('0')) +
-                               QString::number(i)),
-                "{}");
+        const QByteArray text = session(patient("Okafor"), config("A", "both"), "[]", "[]",
+                                        scores("null", "null", "null"));
+        for (int i = 0; i < 2000; ++i) {
+            put(dir_->filePath(QString("many/%1/s%2.ORV").arg(i % 30, 2, 10, QChar('0')).arg(i)),
+                text);
+        }
         QVERIFY(QFile::setPermissions(
             dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadOther | QFileDevice::WriteOther |
                               QFileDevice::ExeOther));
         const Ran all = run(dir_->path(), {"--jobs", "3", "many"});
         QCOMPARE(all.status, 0);
+        QCOMPARE(lines(all.out).size(), 2001);  // the heading and a row for each
         const Ran ran = run(dir_->path(), {"--jobs", "3", "-o", "table.csv", "many"}, [threads] {
             const rlimit limit{rlim_t(threads), rlim_t(threads)};
             if (setgroups(0, nullptr) != 0 || setgid(64999) != 0 ||
