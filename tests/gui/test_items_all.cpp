@@ -562,7 +562,9 @@ private slots:
     // were widened or its label narrowed, it first took a width too wide or too
     // narrow, and was laid out at each before it settled: every width that the
     // shown item labels were laid out at is the one they keep, and it leaves the
-    // letter boxes just in view where the column gives up width.
+    // letter boxes just in view where the column gives up width. Resized to a size
+    // its layout kept from before, the body laid its rows out at a width that was
+    // never theirs.
     void the_column_is_laid_out_at_one_width_data() {
         QTest::addColumn<int>("window_width");
         QTest::addColumn<int>("label_size");  // 0: the start size
@@ -595,11 +597,21 @@ private slots:
         f.choose("A", "all", "both");
 
         QSet<int> widths;  // of the item labels' column, as each shown label was laid out
-        EventHook watch(nullptr, [&widths](QObject* target, QEvent* event) {
-            auto* label = qobject_cast<QLabel*>(target);
-            if (event->type() == QEvent::Resize && label != nullptr && label->isVisible() &&
-                label->objectName().startsWith("item_label_")) {
-                widths.insert(label->minimumWidth());
+        QSet<int> rows;    // as each shown row was laid out
+        int built = -1;    // the rows' width before the page was shown
+        EventHook watch(nullptr, [&](QObject* target, QEvent* event) {
+            auto* widget = qobject_cast<QWidget*>(target);
+            if (event->type() != QEvent::Resize || widget == nullptr) return false;
+            if (widget->isVisible() && widget->objectName().startsWith("item_label_")) {
+                widths.insert(widget->minimumWidth());
+            }
+            QWidget* parent = widget->parentWidget();
+            if (parent != nullptr && parent->objectName() == "all_items_body") {
+                if (widget->isVisible()) {
+                    rows.insert(widget->width());
+                } else {
+                    built = widget->width();
+                }
             }
             return false;
         });
@@ -609,6 +621,11 @@ private slots:
 
         const int kept = f.find<QLabel>("item_label_0")->minimumWidth();
         QCOMPARE(widths, QSet<int>{kept});
+        // Nor were the shown rows laid out at a width that the body's layout still
+        // had for them from before: only at the one they were built at and the one
+        // they keep.
+        rows.remove(built);
+        QCOMPARE(rows, QSet<int>{f.find<QLabel>("item_label_0")->parentWidget()->width()});
         QScrollArea* view = canvas(f);
         QWidget* body = view->widget();
         QCOMPARE(body->size(), body->sizeHint());
