@@ -397,14 +397,20 @@ void use_themed_style() {
         }
     }
     // A platform theme (GTK's) gives these classes palettes of their own, which
-    // stand before the application's.
+    // stand before the application's: each of them that differs from the
+    // program's is replaced by it. A class with none, or with the program's
+    // colours already, is left so: a palette set for a class is looked up, through
+    // every class set, for every widget each time its palette is worked out, and
+    // one per class, all equal to the application's, made that a tenth of
+    // building a page of items.
     const QPalette palette = program_palette();
     QApplication::setPalette(palette);
     for (const char* themed :
          {"QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton", "QHeaderView",
           "QAbstractItemView", "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu",
           "QMenuBar", "QTextEdit", "QTextControl", "QLineEdit", "QComboBox"}) {
-        QApplication::setPalette(palette, themed);
+        // With none of its own, a class has the application's palette.
+        if (QApplication::palette(themed) != palette) QApplication::setPalette(palette, themed);
     }
 }
 

@@ -80,6 +80,71 @@ public:
     WheelUnits wheel;                // what the wheel rule carries over between turns
 };
 
+// The width of the list body beside its item labels: of the widest row without
+// its label, with the spaces around both. Measured from each row's own layout, as
+// its width without the box of its label (that box alone fills the row's first
+// grid column), and not through the body's layout or the label: the body's layout
+// keeps a row's size from before the row was last laid out, and the row's layout
+// keeps its label's from before, each until its own layout request is delivered.
+// Fitted through them, the column took three widths, each with a layout pass of
+// all rows, to settle where it settles at once from this.
+int width_beside_labels(QWidget* body) {
+    int widest = 0;
+    QLayout* rows = body->layout();
+    for (int i = 0; i < rows->count(); ++i) {
+        QLayout* row_box = rows->itemAt(i)->layout();  // the row and the space around it
+        QWidget* row =
+            row_box != nullptr && row_box->count() == 1 ? row_box->itemAt(0)->widget() : nullptr;
+        auto* grid = row != nullptr ? qobject_cast<QGridLayout*>(row->layout()) : nullptr;
+        QLayoutItem* label_cell = grid != nullptr ? grid->itemAtPosition(0, 0) : nullptr;
+        QLayout* label_box = label_cell != nullptr ? label_cell->layout() : nullptr;
+        if (label_box == nullptr) continue;
+        const QMargins around_row = row_box->contentsMargins();
+        const QMargins around_label = label_box->contentsMargins();
+        widest = std::max(widest, around_row.left() + row->sizeHint().width() -
+                                      label_box->sizeHint().width() + around_label.left() +
+                                      around_label.right() + around_row.right());
+    }
+    return widest;
+}
+
+// The width that a layout gives an item of `widget`, from the widget's own sizes.
+int item_width(const QWidget* widget) {
+    return widget->sizeHint()
+        .expandedTo(widget->minimumSizeHint())
+        .boundedTo(widget->maximumSize())
+        .expandedTo(widget->minimumSize())
+        .width();
+}
+
+// Whether the body's layout, or a row's, still has a size from before its row or
+// label changed: the row's layout request, and then the body's, are still to
+// come.
+bool body_lags_its_rows(QWidget* body) {
+    QLayout* rows = body->layout();
+    for (int i = 0; i < rows->count(); ++i) {
+        QLayout* row_box = rows->itemAt(i)->layout();
+        QWidget* row =
+            row_box != nullptr && row_box->count() == 1 ? row_box->itemAt(0)->widget() : nullptr;
+        auto* grid = row != nullptr ? qobject_cast<QGridLayout*>(row->layout()) : nullptr;
+        QLayoutItem* label_cell = grid != nullptr ? grid->itemAtPosition(0, 0) : nullptr;
+        QLayout* label_box = label_cell != nullptr ? label_cell->layout() : nullptr;
+        QWidget* label = label_box != nullptr && label_box->count() == 1
+                             ? label_box->itemAt(0)->widget()
+                             : nullptr;
+        if (label == nullptr) continue;
+        const QMargins around_row = row_box->contentsMargins();
+        const QMargins around_label = label_box->contentsMargins();
+        if (label_box->sizeHint().width() !=
+                around_label.left() + item_width(label) + around_label.right() ||
+            row_box->sizeHint().width() !=
+                around_row.left() + item_width(row) + around_row.right()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Gives every item label of the list body the same width: its wrap length, or less
 // where the view is narrower than the rows need, down to a readable least width.
 // Then the body takes its natural size.
@@ -88,7 +153,7 @@ void fit_item_column(QWidget* body, int view_width) {
     if (!labels.isEmpty() && view_width > 0) {
         const int current = labels.front()->minimumWidth();
         const int full = labels.front()->property(FULL_WIDTH_PROPERTY).toInt();
-        const int rest = body->sizeHint().width() - current;  // everything but the labels
+        const int rest = width_beside_labels(body);
         const int width = std::clamp(view_width - rest, std::min(ITEM_LEAST_WIDTH, full), full);
         if (width != current) {
             for (WrapLabel* label : labels) {
@@ -99,6 +164,8 @@ void fit_item_column(QWidget* body, int view_width) {
             // new size at once: left to the posted layout requests, it would follow
             // only after the next paint, and be painted again.
             lay_out_now();
+        } else if (body_lags_its_rows(body)) {
+            return;
         }
     }
     body->resize(body->sizeHint());

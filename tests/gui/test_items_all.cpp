@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "core/questionnaire/constants.h"
+#include "gui/app/event_hook.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/wrap_label.h"
 #include "support/app_fixture.h"
@@ -554,6 +555,86 @@ private slots:
         fresh.choose("A", "all", "both");
         enter_items(fresh);
         QTRY_COMPARE(item_column(f), item_column(fresh));
+    }
+
+    // The column is fitted from the rows as they are when it is fitted. Fitted from
+    // a size that the body's layout kept for a row from before its letter columns
+    // were widened or its label narrowed, it first took a width too wide or too
+    // narrow, and was laid out at each before it settled: every width that the
+    // shown item labels were laid out at is the one they keep, and it leaves the
+    // letter boxes just in view where the column gives up width. Resized to a size
+    // its layout kept from before, the body laid its rows out at a width that was
+    // never theirs.
+    void the_column_is_laid_out_at_one_width_data() {
+        QTest::addColumn<int>("window_width");
+        QTest::addColumn<int>("label_size");  // 0: the start size
+        QTest::addColumn<QString>("before");  // how the page comes to be built
+        QTest::newRow("950, first entry") << 950 << 0 << "";
+        QTest::newRow("900, first entry") << 900 << 0 << "";
+        QTest::newRow("1100, first entry") << 1100 << 0 << "";
+        QTest::newRow("950, larger fonts") << 950 << 16 << "";
+        QTest::newRow("950, after a change of layout") << 950 << 0 << "layout";
+        QTest::newRow("900, after a change of test type") << 900 << 0 << "test type";
+    }
+
+    void the_column_is_laid_out_at_one_width() {
+        QFETCH(int, window_width);
+        QFETCH(int, label_size);
+        QFETCH(QString, before);
+        AppFixture f;
+        f.root().resize(window_width, 650);
+        QTRY_COMPARE(f.root().width(), window_width);
+        if (label_size > 0) f.app().font_label.set_size(label_size);
+        if (before == "layout") {
+            f.choose("A", "paged", "both");
+            enter_items(f);
+        } else if (before == "test type") {
+            f.choose("A", "all", "unaided");
+            enter_items(f);
+        }
+        f.select_tab(Tab::patient);
+        settle();
+        f.choose("A", "all", "both");
+
+        QSet<int> widths;  // of the item labels' column, as each shown label was laid out
+        QSet<int> rows;    // as each shown row was laid out
+        int built = -1;    // the rows' width before the page was shown
+        EventHook watch(nullptr, [&](QObject* target, QEvent* event) {
+            auto* widget = qobject_cast<QWidget*>(target);
+            if (event->type() != QEvent::Resize || widget == nullptr) return false;
+            if (widget->isVisible() && widget->objectName().startsWith("item_label_")) {
+                widths.insert(widget->minimumWidth());
+            }
+            QWidget* parent = widget->parentWidget();
+            if (parent != nullptr && parent->objectName() == "all_items_body") {
+                if (widget->isVisible()) {
+                    rows.insert(widget->width());
+                } else {
+                    built = widget->width();
+                }
+            }
+            return false;
+        });
+        qApp->installEventFilter(&watch);
+        enter_items(f);
+        qApp->removeEventFilter(&watch);
+
+        const int kept = f.find<QLabel>("item_label_0")->minimumWidth();
+        QCOMPARE(widths, QSet<int>{kept});
+        // Nor were the shown rows laid out at a width that the body's layout still
+        // had for them from before: only at the one they were built at and the one
+        // they keep.
+        rows.remove(built);
+        QCOMPARE(rows, QSet<int>{f.find<QLabel>("item_label_0")->parentWidget()->width()});
+        QScrollArea* view = canvas(f);
+        QWidget* body = view->widget();
+        QCOMPARE(body->size(), body->sizeHint());
+        auto* label = dynamic_cast<WrapLabel*>(f.find<QLabel>("item_label_0"));
+        if (kept < label->wrap_length()) {
+            QCOMPARE(body->width(), view->viewport()->width());
+        } else {
+            QVERIFY(body->width() <= view->viewport()->width());
+        }
     }
 
     // Each heading stands over its column: its left edge at the left edge of the

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -277,6 +279,67 @@ private slots:
         // Another colour on the same box.
         orvel::set_background(&box, QColor("#d0e0f0"));
         QCOMPARE(drawn_in(themed.get(), box.rect()), drawn_in(fusion.get(), box.rect()));
+    }
+
+    // A desktop theme (GTK's) gives some classes palettes of their own, dark ones
+    // on a dark desktop: the program's colours replace each of them, for the
+    // widgets of that class and of the classes that derive from it, whether or
+    // not the class had one before. Last here: the classes keep the program's
+    // palettes afterwards.
+    void a_desktop_palette_for_a_class_gives_way_data() {
+        QTest::addColumn<QString>("theme_class");  // given a dark palette by the desktop
+        QTest::addColumn<QString>("widget");       // a widget of it, or derived from it
+        QTest::newRow("labels") << "QLabel"
+                                << "QLabel";
+        QTest::newRow("buttons, a push button") << "QAbstractButton"
+                                                << "QPushButton";
+        QTest::newRow("radio buttons") << "QRadioButton"
+                                       << "QRadioButton";
+        QTest::newRow("combo boxes") << "QComboBox"
+                                     << "QComboBox";
+        QTest::newRow("tab bars, a tab widget's") << "QTabBar"
+                                                  << "QTabWidget";
+        QTest::newRow("none for labels, a label") << ""
+                                                  << "QLabel";
+    }
+
+    void a_desktop_palette_for_a_class_gives_way() {
+        QFETCH(QString, theme_class);
+        QFETCH(QString, widget);
+        QPalette dark(QColor("#202020"), QColor("#303030"));
+        dark.setColor(QPalette::WindowText, QColor("#e0e0e0"));
+        dark.setColor(QPalette::Text, QColor("#f0f0f0"));
+        dark.setColor(QPalette::ButtonText, QColor("#d0d0d0"));
+        const QByteArray name = theme_class.toLatin1();
+        if (!theme_class.isEmpty()) QApplication::setPalette(dark, name.constData());
+        orvel::use_themed_style();
+
+        const QPalette program = orvel::program_palette();
+        if (!theme_class.isEmpty()) QCOMPARE(QApplication::palette(name.constData()), program);
+        QWidget window;
+        QWidget* shown = nullptr;
+        if (widget == "QLabel") {
+            shown = new QLabel("Item", &window);
+        } else if (widget == "QPushButton") {
+            shown = new QPushButton("Next", &window);
+        } else if (widget == "QRadioButton") {
+            shown = new QRadioButton("A", &window);
+        } else if (widget == "QComboBox") {
+            shown = new QComboBox(&window);
+        } else {
+            auto* tabs = new QTabWidget(&window);
+            tabs->addTab(new QWidget, "Items");
+            shown = tabs->findChild<QTabBar*>();
+        }
+        QVERIFY(shown != nullptr);
+        window.show();
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base,
+                              QPalette::Text, QPalette::Button, QPalette::ButtonText}) {
+                const auto g = static_cast<QPalette::ColorGroup>(group);
+                QCOMPARE(shown->palette().color(g, role), program.color(g, role));
+            }
+        }
     }
 };
 
