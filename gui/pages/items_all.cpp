@@ -80,29 +80,46 @@ public:
     WheelUnits wheel;                // what the wheel rule carries over between turns
 };
 
+// The layouts and widgets of a row of the list body that the column fitting
+// measures: the box around the row, the row, the box of its label (which alone
+// fills the row's first grid column) and the label; null from where the body's
+// item is not such a row.
+struct RowParts {
+    QLayout* row_box = nullptr;  // the row and the space around it
+    QWidget* row = nullptr;
+    QLayout* label_box = nullptr;
+    QWidget* label = nullptr;
+};
+
+RowParts row_parts(QLayoutItem* item) {
+    QLayout* row_box = item->layout();
+    QWidget* row =
+        row_box != nullptr && row_box->count() == 1 ? row_box->itemAt(0)->widget() : nullptr;
+    auto* grid = row != nullptr ? qobject_cast<QGridLayout*>(row->layout()) : nullptr;
+    QLayoutItem* label_cell = grid != nullptr ? grid->itemAtPosition(0, 0) : nullptr;
+    QLayout* label_box = label_cell != nullptr ? label_cell->layout() : nullptr;
+    QWidget* label =
+        label_box != nullptr && label_box->count() == 1 ? label_box->itemAt(0)->widget() : nullptr;
+    return {row_box, row, label_box, label};
+}
+
 // The width of the list body beside its item labels: of the widest row without
 // its label, with the spaces around both. Measured from each row's own layout, as
-// its width without the box of its label (that box alone fills the row's first
-// grid column), and not through the body's layout or the label: the body's layout
-// keeps a row's size from before the row was last laid out, and the row's layout
-// keeps its label's from before, each until its own layout request is delivered.
-// Fitted through them, the column took three widths, each with a layout pass of
-// all rows, to settle where it settles at once from this.
+// its width without the box of its label, and not through the body's layout or the
+// label: the body's layout keeps a row's size from before the row was last laid
+// out, and the row's layout keeps its label's from before, each until its own
+// layout request is delivered. Fitted through them, the column took three widths,
+// each with a layout pass of all rows, to settle where it settles at once from this.
 int width_beside_labels(QWidget* body) {
     int widest = 0;
     QLayout* rows = body->layout();
     for (int i = 0; i < rows->count(); ++i) {
-        QLayout* row_box = rows->itemAt(i)->layout();  // the row and the space around it
-        QWidget* row =
-            row_box != nullptr && row_box->count() == 1 ? row_box->itemAt(0)->widget() : nullptr;
-        auto* grid = row != nullptr ? qobject_cast<QGridLayout*>(row->layout()) : nullptr;
-        QLayoutItem* label_cell = grid != nullptr ? grid->itemAtPosition(0, 0) : nullptr;
-        QLayout* label_box = label_cell != nullptr ? label_cell->layout() : nullptr;
-        if (label_box == nullptr) continue;
-        const QMargins around_row = row_box->contentsMargins();
-        const QMargins around_label = label_box->contentsMargins();
-        widest = std::max(widest, around_row.left() + row->sizeHint().width() -
-                                      label_box->sizeHint().width() + around_label.left() +
+        const RowParts row = row_parts(rows->itemAt(i));
+        if (row.label_box == nullptr) continue;
+        const QMargins around_row = row.row_box->contentsMargins();
+        const QMargins around_label = row.label_box->contentsMargins();
+        widest = std::max(widest, around_row.left() + row.row->sizeHint().width() -
+                                      row.label_box->sizeHint().width() + around_label.left() +
                                       around_label.right() + around_row.right());
     }
     return widest;
@@ -123,22 +140,14 @@ int item_width(const QWidget* widget) {
 bool body_lags_its_rows(QWidget* body) {
     QLayout* rows = body->layout();
     for (int i = 0; i < rows->count(); ++i) {
-        QLayout* row_box = rows->itemAt(i)->layout();
-        QWidget* row =
-            row_box != nullptr && row_box->count() == 1 ? row_box->itemAt(0)->widget() : nullptr;
-        auto* grid = row != nullptr ? qobject_cast<QGridLayout*>(row->layout()) : nullptr;
-        QLayoutItem* label_cell = grid != nullptr ? grid->itemAtPosition(0, 0) : nullptr;
-        QLayout* label_box = label_cell != nullptr ? label_cell->layout() : nullptr;
-        QWidget* label = label_box != nullptr && label_box->count() == 1
-                             ? label_box->itemAt(0)->widget()
-                             : nullptr;
-        if (label == nullptr) continue;
-        const QMargins around_row = row_box->contentsMargins();
-        const QMargins around_label = label_box->contentsMargins();
-        if (label_box->sizeHint().width() !=
-                around_label.left() + item_width(label) + around_label.right() ||
-            row_box->sizeHint().width() !=
-                around_row.left() + item_width(row) + around_row.right()) {
+        const RowParts row = row_parts(rows->itemAt(i));
+        if (row.label == nullptr) continue;
+        const QMargins around_row = row.row_box->contentsMargins();
+        const QMargins around_label = row.label_box->contentsMargins();
+        if (row.label_box->sizeHint().width() !=
+                around_label.left() + item_width(row.label) + around_label.right() ||
+            row.row_box->sizeHint().width() !=
+                around_row.left() + item_width(row.row) + around_row.right()) {
             return true;
         }
     }
