@@ -8,7 +8,7 @@ Usage: score_bench.py --program PATH/TO/orvel-score --floor PATH/TO/orvel_read_f
 
 Generates N varied session files (bench/generate_sessions.py) into a temporary
 folder, then runs, one after the other in turn and R times each: orvel-score with
-one job, with min(8, cores) jobs and with its default jobs (one per core), the
+one job, with min(8, cores) jobs and with its default jobs (as its --help says), the
 plain Python script (bench/reference/orvel_score_reference.py: one process,
 json.load, csv.writer, the same scoring), and the floor (the same files only
 opened and read) with one job, min(8, cores) jobs and one job per core. Times are wall-clock medians; the CPU times of the
@@ -28,6 +28,7 @@ Budgets:
 """
 import argparse
 import os
+import re
 import resource
 import shutil
 import statistics
@@ -69,6 +70,16 @@ def peak_kb(command, output):
             subprocess.run([TIME, "-f", "%M", "-o", report.name] + command, stdout=out,
                            stderr=err)
         return int(report.read().split()[-1])
+
+
+def default_jobs_of(program):
+    """The jobs that `program` takes without --jobs, as its --help gives them."""
+    text = subprocess.run([program, "--help"], check=True, capture_output=True,
+                          text=True).stdout
+    found = re.search(r"\(default: (\d+)", text)
+    if found is None:
+        sys.exit("%s --help does not give its default jobs" % program)
+    return int(found.group(1))
 
 
 def lines_of(path):
@@ -158,6 +169,7 @@ def main():
         # The table names the program that made it; the reference writes the same.
         scored_by = subprocess.run([program, "--version"], check=True, capture_output=True,
                                    text=True).stdout.strip()
+        default_jobs = default_jobs_of(program)
         runs = {
             "one": [program, "--jobs", "1", sessions],
             "some": [program, "--jobs", str(some), sessions],
@@ -200,10 +212,10 @@ def main():
     # The most that N jobs can give, where the reading itself scales as the floor's
     # does and the rest of each job's work divides evenly over the workers.
     rest = max(0.0, ms["one"] - ms["floor"])
-    for name, jobs in (("floor_default", cores), ("floor_some", some)):
+    for name, jobs, threads in (("floor_default", default_jobs, cores), ("floor_some", some, some)):
         bound = ms["one"] / (ms[name] + rest / jobs)
         print("With %d jobs at most %.1fx faster than 1 job: the floor with %d jobs, and the "
-              "%.0f ms that 1 job spends beyond the floor divided by %d." % (jobs, bound, jobs,
+              "%.0f ms that 1 job spends beyond the floor divided by %d." % (jobs, bound, threads,
                                                                            rest, jobs))
     print()
 
@@ -218,7 +230,8 @@ def main():
     s.row("", ms["one"], "the floor: the files only opened and read, 1 job", ms["floor"])
     s.row("the floor: the same files only opened and read, 1 job", ms["floor"], PYTHON,
           ms["python"], note="%.0f ms of it in the kernel" % floor_system)
-    s.row("scoring %s files, default jobs (%d)" % (n, cores), ms["default"], "1 job", ms["one"],
+    s.row("scoring %s files, default jobs (%d on %d cores)" % (n, default_jobs, cores),
+          ms["default"], "1 job", ms["one"],
           0.7 * cores, note=" (0.7 x %d cores)" % cores)
     s.row("", ms["default"], PYTHON, ms["python"], 20.0 if cores >= 15 else None)
     s.row("", ms["default"], "the floor, 1 job", ms["floor"])

@@ -290,8 +290,9 @@ Options:
                        CSV (the default), one JSON object per line, or one FHIR R4
                        Bundle per line (see FHIR below)
   -j, --jobs N         how many files are read at once (default: )" +
-           std::to_string(default_jobs) + R"(, the number
-                       of cores)
+           std::to_string(default_jobs) + R"(: one per
+                       core, less two on more than eight cores, which
+                       leaves those to the threads that read the folders))
   --items              add a column per item and column: unaided_a01 to
                        unaided_a18, then aided_a01 to aided_a18, named by the
                        item's number in Form A, so that Form A and Form B rows line

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "orvel_score_run.h"
 
@@ -324,6 +326,42 @@ private slots:
         const Ran version = run(dir_->path(), {"--version"});
         QCOMPARE(version.status, 0);
         QVERIFY(version.out.startsWith("orvel-score "));
+    }
+
+    // The default jobs for the cores that the program may run on: one per core, and
+    // two fewer on more than eight, for the threads that read the folders. Cores
+    // beyond this machine's are left out.
+    void default_jobs_data() {
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<int>("jobs");
+        for (const auto& [cores, jobs] :
+             {std::pair{1, 1}, {2, 2}, {4, 4}, {8, 8}, {9, 7}, {15, 13}, {16, 14}}) {
+            QTest::addRow("%d cores", cores) << cores << jobs;
+        }
+    }
+
+    void default_jobs() {
+        QFETCH(int, cores);
+        QFETCH(int, jobs);
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        QCOMPARE(::sched_getaffinity(0, sizeof mine, &mine), 0);
+        if (CPU_COUNT(&mine) < cores) QSKIP("this machine has fewer cores");
+        const Ran help = run(dir_->path(), {"--help"}, [mine, cores] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            int taken = 0;
+            for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+                if (!CPU_ISSET(cpu, &mine)) continue;
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+            if (::sched_setaffinity(0, sizeof some, &some) != 0) _exit(99);
+        });
+        QCOMPARE(help.status, 0);
+        QVERIFY2(help.out.contains(QByteArray("read at once (default: ") +
+                                   QByteArray::number(jobs) + ": one per"),
+                 help.out.constData());
     }
 
     // The table cannot be written: status 2, one line, and no file left behind.
