@@ -94,13 +94,13 @@ std::size_t window_for(unsigned jobs) { return std::max<std::size_t>(1024, 256 *
 // workers: more take processors from the workers than they give back.
 unsigned reading_threads_for(unsigned jobs) { return std::min(2u, jobs / 4); }
 
-// How many files are read at once unless --jobs says: one per core, less the two
-// threads that read folders ahead of the walk on more than eight cores. With 15
-// workers on 15 cores, those threads, the walk and the writer were more busy threads
-// than cores, the walk fell behind and the workers waited for files: 12 or 13
-// workers finished 100,000 files about a tenth sooner than 15. With fewer cores
-// the reading thread does not take a whole core, and one worker per core is
-// quicker (with four, four workers beat three by about a tenth).
+// How many files are read at once unless --jobs says: one per core, and two fewer
+// on more than eight cores, left to the threads that read folders ahead of the
+// walk (one or two), the walk and the writer. With 15 workers on 15 cores those
+// were more busy threads than cores, the walk fell behind and the workers waited
+// for files: 12 or 13 workers finished 100,000 files about a tenth sooner than 15.
+// With fewer cores one worker per core is quicker (with four, four workers beat
+// three by about a tenth).
 unsigned default_jobs_for(unsigned cores) {
     return cores > 8 ? cores - reading_threads_for(cores) : cores;
 }
