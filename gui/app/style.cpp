@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+#include "gui/app/recently_used.h"
+
 namespace orvel {
 namespace {
 
@@ -194,18 +196,9 @@ private:
         wanted.format = static_cast<const QImage*>(painter->paintEngine()->paintDevice())->format();
         if (wanted.size.isEmpty()) return;
 
-        const QImage* image = nullptr;
-        for (auto it = kept_frames_.begin(); it != kept_frames_.end(); ++it) {
-            if (it->same_drawing(wanted)) {
-                if (it != kept_frames_.begin()) {  // the most recently used first
-                    KeptFrame found = std::move(*it);
-                    kept_frames_.erase(it);
-                    kept_frames_.push_front(std::move(found));
-                }
-                image = &kept_frames_.front().image;
-                break;
-            }
-        }
+        const KeptFrame* kept = find_recently_used(
+            kept_frames_, [&](const KeptFrame& frame) { return frame.same_drawing(wanted); });
+        const QImage* image = kept != nullptr ? &kept->image : nullptr;
         if (image == nullptr) {
             wanted.image = QImage(wanted.size, wanted.format);
             wanted.image.fill(wanted.background);

@@ -16,6 +16,8 @@
 #include <limits>
 #include <utility>
 
+#include "gui/app/recently_used.h"
+
 namespace orvel {
 namespace {
 
@@ -81,16 +83,11 @@ public:
     // it anew for every look-up was a tenth of laying out a page.
     std::shared_ptr<const QTextLayout> get(const QString& shown, const QFont& font,
                                            const QString& font_key, qreal line_width) {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->line_width == line_width && it->text == shown && it->font_key == font_key &&
-                it->font == font) {
-                if (it != kept_.begin()) {  // the most recently used first
-                    Entry entry = std::move(*it);
-                    kept_.erase(it);
-                    kept_.push_front(std::move(entry));
-                }
-                return kept_.front().layout;
-            }
+        if (const Entry* kept = find_recently_used(kept_, [&](const Entry& entry) {
+                return entry.line_width == line_width && entry.text == shown &&
+                       entry.font_key == font_key && entry.font == font;
+            })) {
+            return kept->layout;
         }
         kept_.push_front({shown, font_key, font, line_width, lines_of(shown, font, line_width)});
         if (kept_.size() > MOST) kept_.pop_back();
@@ -148,15 +145,9 @@ public:
     // it where they are not kept yet.
     template <typename Draw>
     const QImage& get(const Key& key, const Draw& draw) {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->key == key) {
-                if (it != kept_.begin()) {  // the most recently used first
-                    Entry entry = std::move(*it);
-                    kept_.erase(it);
-                    kept_.push_front(std::move(entry));
-                }
-                return kept_.front().image;
-            }
+        if (const Entry* kept =
+                find_recently_used(kept_, [&](const Entry& entry) { return entry.key == key; })) {
+            return kept->image;
         }
         QImage image(key.size, key.format);
         image.fill(key.under);
