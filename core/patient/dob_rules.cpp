@@ -61,33 +61,28 @@ std::optional<int> read_year(std::string_view part) {
     return year;
 }
 
+// Whether `text` is "MM/DD/YYYY" of digits, as the program writes dates.
+bool is_written_date(std::string_view text) {
+    if (text.size() != 10) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == 2 || i == 5 ? text[i] != '/' : !is_digit(text[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<CivilDate> read_date_text(std::string_view text) {
-    // "MM/DD/YYYY" of digits, as the program writes dates, read at once: the same
-    // checks as below, on parts known to be two, two and four digits.
-    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
-        int value[8];
-        constexpr int AT[8] = {0, 1, 3, 4, 6, 7, 8, 9};
-        bool digits = true;
-        for (int i = 0; i < 8; ++i) {
-            const char c = text[static_cast<std::size_t>(AT[i])];
-            digits = digits && is_digit(c);
-            value[i] = digit(c);
-        }
-        if (digits) {
-            const int month = value[0] * 10 + value[1];
-            const int day = value[2] * 10 + value[3];
-            const int year = ((value[4] * 10 + value[5]) * 10 + value[6]) * 10 + value[7];
-            if (month < 1 || month > 12 || day < 1 || year == 0) return std::nullopt;
-            if (day > days_in_month(year, month)) return std::nullopt;
-            return CivilDate{year, month, day};
-        }
+    // The two "/": where a date such as the program writes has them, without a
+    // search; the parts are read and checked alike either way.
+    std::size_t first = 2;
+    std::size_t second = 5;
+    if (!is_written_date(text)) {
+        first = text.find('/');
+        if (first == std::string_view::npos) return std::nullopt;
+        second = text.find('/', first + 1);
+        if (second == std::string_view::npos) return std::nullopt;
     }
-    const std::size_t first = text.find('/');
-    if (first == std::string_view::npos) return std::nullopt;
-    const std::size_t second = text.find('/', first + 1);
-    if (second == std::string_view::npos) return std::nullopt;
 
     const auto month = read_month(text.substr(0, first));
     const auto day = read_day(text.substr(first + 1, second - first - 1));
