@@ -230,9 +230,9 @@ public:
         if (asked) asked_or_stopped_.notify_all();
     }
 
-    // The first pass of `folder`: the one read ahead, or read now. Its subfolders
-    // are asked for.
-    Pass first_pass(std::size_t root, const std::string& folder) {
+    // The first pass of `folder`, whose entries' paths begin `prefix`: the one read
+    // ahead, or read now. Its subfolders are asked for.
+    Pass first_pass(std::size_t root, const std::string& folder, std::string_view prefix) {
         const Place place{root, folder + '/'};
         {
             std::unique_lock lock(mutex_);
@@ -250,7 +250,7 @@ public:
             }
         }
         Pass pass = read_pass(folder, std::nullopt);
-        ask_for_subfolders(root, entry_prefix(folder), pass);
+        ask_for_subfolders(root, prefix, pass);
         return pass;
     }
 
@@ -317,7 +317,7 @@ bool walk_folder(std::size_t root, const std::string& folder, ReadAhead& ahead,
             pass = read_pass(folder, after);
             ahead.ask_for_subfolders(root, prefix, pass);
         } else {
-            pass = ahead.first_pass(root, folder);
+            pass = ahead.first_pass(root, folder, prefix);
         }
         if (pass.error != 0) return visit({folder, system_reason(pass.error)});
         if (pass.more) after = std::string(pass.key(pass.keys.back()));
